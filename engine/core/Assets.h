@@ -1,0 +1,16 @@
+#pragma once
+// The folder the game's assets are read from (scenes/, templates/, models/ ...).
+#include <filesystem>
+#include <string_view>
+
+namespace wc {
+
+class Assets {
+ public:
+  // Default: $WC_ASSET_DIR, else the folder the build was configured with.
+  static const std::filesystem::path& Root();
+  static void SetRoot(std::filesystem::path root);
+  static std::filesystem::path Path(std::string_view relative) { return Root() / relative; }
+};
+
+}  // namespace wc

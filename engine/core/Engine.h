@@ -1,0 +1,253 @@
+#pragma once
+// The engine: scenes, the clock, delayed calls, routines and the frame.
+//
+// One frame, in order:
+//   1. platform events (modules' PollEvents) and pause/resume notices (OnApplicationPause)
+//   2. the main-thread queue (work posted by worker threads)
+//   3. pending Start calls, then fixed steps while the accumulator allows: FixedUpdate of every behaviour ->
+//      physics step -> trigger enter/exit dispatch (modules' PhysicsStep / AfterPhysicsStep)
+//   4. pending Start calls, delayed calls that are due, Update, then routines
+//   5. LateUpdate, then the destroy queue is flushed, then a pending scene load takes effect
+//   6. UI layout and render (modules' Present; nothing headless)
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneSource.h"
+
+namespace wc {
+
+// Engine modules (platform, physics, UI, render) hook into the frame here.
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  virtual void PollEvents() {}
+  virtual void PhysicsStep(float /*fixedDeltaTime*/) {}
+  virtual void AfterPhysicsStep() {}
+  virtual void BeforeRender() {}
+  virtual void Present() {}
+  virtual void OnSceneLoaded(Scene& /*scene*/) {}
+};
+
+struct EngineOptions {
+  bool headless = true;
+  // Headless runs advance this much game time per frame without sleeping.
+  float virtualFrameSeconds = 1.0f / 60.0f;
+  float fixedDeltaTime = 0.02f;
+  // Longest frame the clock accepts; longer gaps (a debugger, a minimised window) are cut to this.
+  float maximumDeltaTime = 1.0f / 3.0f;
+  std::uint32_t randomSeed = 12345;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The running engine; there is one at a time.
+  static Engine& Current();
+  static bool HasCurrent();
+
+  const EngineOptions& options() const { return options_; }
+  void SetSceneSource(std::shared_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
+  SceneSource* sceneSource() const { return sceneSource_.get(); }
+  void AddModule(EngineModule* module) { modules_.push_back(module); }
+  void RemoveModule(EngineModule* module);
+
+  // Runs one frame of `deltaSeconds` (the virtual frame time when not given).
+  void Frame(std::optional<float> deltaSeconds = std::nullopt);
+  // Loads the first scene at once (outside a frame); false when it could not be loaded.
+  bool LoadFirstScene(const std::string& name);
+  bool quitRequested() const { return quitRequested_; }
+  void RequestQuit() { quitRequested_ = true; }
+
+  // Scenes
+  Scene& activeScene() { return *activeScene_; }
+  Scene& persistentScene() { return *persistentScene_; }
+  void RequestLoad(const std::string& name);
+  std::shared_ptr<AsyncOperation> RequestLoadAsync(const std::string& name);
+  Event<Scene&>& sceneLoaded() { return sceneLoaded_; }
+  // Replaces the active scene with one built by `build` now (tests and tools); returns false on failure.
+  bool ReplaceSceneNow(const std::string& name, const std::function<void(Scene&)>& build);
+
+  // Objects
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  void MoveToPersistentScene(GameObject& object);
+  // While a build scope is open, new objects and components do not wake; closing it wakes the given roots.
+  class BuildScope {
+   public:
+    explicit BuildScope(Engine& engine) : engine_(engine) { ++engine_.buildDepth_; }
+    ~BuildScope() { --engine_.buildDepth_; }
+   private:
+    Engine& engine_;
+  };
+  void WakeHierarchy(GameObject& root);
+  bool IsBuilding() const { return buildDepth_ > 0; }
+
+  template <class T>
+  T* FindObjectOfType() const {
+    for (Scene* s : {activeScene_.get(), persistentScene_.get()}) {
+      for (auto& o : s->objects_) {
+        if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
+        if (T* t = o->GetComponent<T>()) return t;
+      }
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (Scene* s : {activeScene_.get(), persistentScene_.get()}) {
+      for (auto& o : s->objects_) {
+        if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
+        for (T* t : o->GetComponents<T>()) out.push_back(t);
+      }
+    }
+    return out;
+  }
+  // Visits every live object of both scenes.
+  void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+
+  // Time
+  double time() const { return inFixedStep_ ? fixedTime_ : time_; }
+  double unscaledFrameTime() const { return time_; }
+  float deltaTime() const { return inFixedStep_ ? options_.fixedDeltaTime : deltaTime_; }
+  float fixedDeltaTime() const { return options_.fixedDeltaTime; }
+  void SetFixedDeltaTime(float s) { options_.fixedDeltaTime = s > 0 ? s : options_.fixedDeltaTime; }
+  double fixedTime() const { return fixedTime_; }
+  int frameCount() const { return frameCount_; }
+  double realtimeSinceStartup() const;
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  bool InFixedStep() const { return inFixedStep_; }
+
+  // Pause notices; delivered at the start of the next frame.
+  void NotifyPause(bool paused) { pendingPause_.push_back(paused); }
+
+  // Delayed calls and routines (used through Behaviour).
+  void AddDelayedCall(Behaviour& owner, std::string key, std::function<void(Behaviour&)> call, float seconds);
+  void CancelDelayedCalls(const Behaviour& owner, const std::string* key);
+  bool HasDelayedCall(const Behaviour& owner, const std::string& key) const;
+  RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopRoutinesOf(const Behaviour& owner);
+  std::size_t RunningRoutineCount() const;
+
+  // Component lifecycle, used by GameObject.
+  void OnComponentAttached(Component& component);
+  void OnActiveChanged(GameObject& object, bool wasActiveInHierarchy);
+  void OnBehaviourEnabledChanged(Behaviour& behaviour);
+
+ private:
+  struct DelayedCall {
+    Ref<Behaviour> owner;
+    double due;
+    std::uint64_t order;
+    std::string key;
+    std::function<void(Behaviour&)> call;
+  };
+  struct RoutineSlot {
+    std::uint64_t id;
+    Ref<Behaviour> owner;
+    std::vector<Routine::Handle> stack;
+    bool stopped = false;
+  };
+  struct AsyncLoad {
+    std::string name;
+    std::shared_ptr<AsyncOperation> operation;
+    std::future<std::unique_ptr<ParsedScene>> parsed;
+  };
+
+  void DeliverPauseNotices();
+  void RunPendingStarts();
+  void RunFixedSteps();
+  void RunDelayedCalls();
+  void RunRoutines();
+  void DriveRoutine(RoutineSlot& slot);
+  void DestroyRoutineSlot(RoutineSlot& slot);
+  void FlushDestroyQueue();
+  void ApplyPendingLoads();
+  bool BuildAndSwapScene(const std::string& name, const ParsedScene* parsed,
+                         const std::function<void(Scene&)>* build);
+  void TearDown(Scene& scene);
+  template <class F>
+  void ForEachLiveBehaviour(F&& f);
+  void Wake(GameObject& object);
+  void SendEnable(Component& c);
+  void SendDisable(Component& c);
+  void DestroyNow(GameObject& object);
+  void MarkHierarchy(GameObject& object);
+  void DetachAndErase(Scene& scene);
+
+  EngineOptions options_;
+  std::shared_ptr<SceneSource> sceneSource_;
+  std::vector<EngineModule*> modules_;
+  std::unique_ptr<Scene> activeScene_;
+  std::unique_ptr<Scene> persistentScene_;
+  Event<Scene&> sceneLoaded_;
+
+  double time_ = 0;
+  double fixedTime_ = 0;
+  double accumulator_ = 0;
+  float deltaTime_ = 0;
+  float timeScale_ = 1;
+  int frameCount_ = 0;
+  bool inFixedStep_ = false;
+  bool quitRequested_ = false;
+  int buildDepth_ = 0;
+  std::chrono::steady_clock::time_point startWall_;
+  std::vector<bool> pendingPause_;
+
+  std::vector<DelayedCall> delayed_;
+  std::uint64_t delayedOrder_ = 0;
+  std::vector<std::unique_ptr<RoutineSlot>> routines_;
+  std::uint64_t nextRoutineId_ = 1;
+  bool routinesDirty_ = false;
+
+  std::vector<Ref<GameObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+  std::optional<std::string> pendingLoad_;
+  std::vector<AsyncLoad> asyncLoads_;
+  bool hasPendingStarts_ = false;
+};
+
+// Unity-style free functions over the running engine.
+inline void Destroy(GameObject& object) { Engine::Current().Destroy(object); }
+inline void Destroy(Component& component) { Engine::Current().Destroy(component); }
+template <class T>
+T* FindObjectOfType() { return Engine::Current().FindObjectOfType<T>(); }
+template <class T>
+std::vector<T*> FindObjectsOfType() { return Engine::Current().FindObjectsOfType<T>(); }
+
+// Short class name of T as written in the source ("RemoteConfigDataStore"), without namespaces.
+template <class T>
+std::string TypeNameOf() {
+  std::string_view f = __PRETTY_FUNCTION__;
+  auto start = f.find("T = ");
+  if (start == std::string_view::npos) return "Object";
+  start += 4;
+  auto end = f.find_first_of(";]", start);
+  std::string_view full = f.substr(start, end - start);
+  // Drop template arguments' namespaces only at the top level: "wc::Foo<int>" -> "Foo<int>".
+  auto angle = full.find('<');
+  std::string_view head = full.substr(0, angle);
+  auto colon = head.rfind("::");
+  if (colon != std::string_view::npos) full.remove_prefix(colon + 2);
+  return std::string(full);
+}
+
+}  // namespace wc

@@ -1,0 +1,57 @@
+#pragma once
+// The engine's log: information, warning and error lines, written through spdlog to standard error.
+// Listeners (the trace file, the test capture) see every line with its level.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wc {
+
+enum class LogLevel { Info, Warning, Error };
+
+std::string_view LogLevelName(LogLevel level);
+
+class Log {
+ public:
+  using Listener = std::function<void(LogLevel, std::string_view)>;
+
+  static void Info(std::string_view text);
+  static void Warning(std::string_view text);
+  static void Error(std::string_view text);
+  static void Write(LogLevel level, std::string_view text);
+
+  // Returns an id for RemoveListener. Listeners run on the thread that logged.
+  static int AddListener(Listener listener);
+  static void RemoveListener(int id);
+
+  // Console output can be silenced (tests, command-line tools printing JSON).
+  static void SetConsoleEnabled(bool enabled);
+};
+
+// Records every line logged while it lives; used by tests to check the exact texts the game owes.
+class LogCapture {
+ public:
+  struct Line {
+    LogLevel level;
+    std::string text;
+  };
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<Line> Lines() const;
+  std::vector<std::string> Texts() const;
+  bool Contains(std::string_view text) const;   // a whole line equal to text
+  int Count(std::string_view text) const;       // lines equal to text
+  bool ContainsSubstring(std::string_view part) const;
+  void Clear();
+
+ private:
+  struct State;
+  State* state_;
+  int id_;
+};
+
+}  // namespace wc

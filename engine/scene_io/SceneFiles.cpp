@@ -1,0 +1,451 @@
+#include "engine/scene_io/SceneFiles.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace wc {
+namespace {
+
+using json = nlohmann::json;
+
+struct ParsedJson final : ParsedScene {
+  json doc;
+  std::string file;
+};
+
+bool ValidAssetName(const std::string& name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == ' ' || c == '.';
+    if (!ok) return false;
+  }
+  return name.find("..") == std::string::npos;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneLoadError(path.string() + ": cannot be read");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Fixup {
+  int id;
+  FieldReader::Binder bind;
+  std::string where;
+};
+
+struct BuildContext {
+  std::string file;
+  Scene* scene;
+  const ComponentRegistry* registry;
+  const SceneFiles* files;
+  std::map<int, Object*> targets;
+  std::map<int, GameObject*> owners;
+  std::vector<Fixup> fixups;
+  std::string where;  // location of the value being read
+};
+
+[[noreturn]] void Fail(const BuildContext& ctx, const std::string& reason) {
+  throw SceneLoadError(ctx.file + ": " + ctx.where + ": " + reason);
+}
+
+class JsonFieldReader final : public FieldReader {
+ public:
+  JsonFieldReader(const json& value, BuildContext& ctx) : v_(value), ctx_(ctx) {}
+  bool IsNull() const override { return v_.is_null(); }
+  bool IsString() const override { return v_.is_string(); }
+  bool IsArray() const override { return v_.is_array(); }
+  bool ReadBool() const override {
+    if (!v_.is_boolean()) throw FieldError("expected true or false");
+    return v_.get<bool>();
+  }
+  std::int64_t ReadInt() const override {
+    if (v_.is_number_integer()) return v_.get<std::int64_t>();
+    if (v_.is_number_float()) {
+      double d = v_.get<double>();
+      if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
+    }
+    throw FieldError("expected a whole number");
+  }
+  double ReadNumber() const override {
+    if (!v_.is_number()) throw FieldError("expected a number");
+    return v_.get<double>();
+  }
+  std::string ReadString() const override {
+    if (!v_.is_string()) throw FieldError("expected a text");
+    return v_.get<std::string>();
+  }
+  std::size_t ArraySize() const override {
+    if (!v_.is_array()) throw FieldError("expected an array");
+    return v_.size();
+  }
+  std::unique_ptr<FieldReader> Element(std::size_t index) const override {
+    if (!v_.is_array() || index >= v_.size()) throw FieldError("expected an array");
+    return std::make_unique<JsonFieldReader>(v_[index], ctx_);
+  }
+  void ReadReference(Binder bind) const override {
+    if (!v_.is_object() || !v_.contains("ref") || !v_["ref"].is_number_integer() || v_.size() != 1)
+      throw FieldError("expected a reference {\"ref\": id} or null");
+    ctx_.fixups.push_back({v_["ref"].get<int>(), std::move(bind), ctx_.where});
+  }
+  void CheckTemplate(const std::string& name) const override {
+    if (!ctx_.files->TemplateExists(name)) throw FieldError("no template named \"" + name + "\"");
+  }
+
+ private:
+  const json& v_;
+  BuildContext& ctx_;
+};
+
+Vector3 ReadVector(const json& v, BuildContext& ctx, const char* what) {
+  if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+    Fail(ctx, std::string(what) + ": expected an array of 3 numbers");
+  return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+void ReadTransform(const json& t, Transform& transform, BuildContext& ctx) {
+  if (!t.is_object()) Fail(ctx, "transform: expected an object");
+  for (auto& [key, value] : t.items()) {
+    if (key == "position") {
+      transform.SetLocalPosition(ReadVector(value, ctx, "transform position"));
+    } else if (key == "rotation") {
+      transform.SetLocalRotation(Quaternion::Euler(ReadVector(value, ctx, "transform rotation")));
+    } else if (key == "scale") {
+      transform.SetLocalScale(ReadVector(value, ctx, "transform scale"));
+    } else {
+      Fail(ctx, "transform: unknown field '" + key + "'");
+    }
+  }
+}
+
+void RegisterId(const json& node, Object* target, GameObject* owner, BuildContext& ctx) {
+  if (!node.contains("id")) return;
+  if (!node["id"].is_number_integer()) Fail(ctx, "id: expected a whole number");
+  int id = node["id"].get<int>();
+  if (!ctx.targets.emplace(id, target).second) Fail(ctx, "id " + std::to_string(id) + " is used twice");
+  ctx.owners[id] = owner;
+}
+
+void ResolveFixups(BuildContext& ctx) {
+  for (auto& f : ctx.fixups) {
+    auto it = ctx.targets.find(f.id);
+    ctx.where = f.where;
+    if (it == ctx.targets.end()) Fail(ctx, "reference to id " + std::to_string(f.id) + ", which is not in the file");
+    std::string error = f.bind(ctx.owners[f.id], it->second);
+    if (!error.empty()) Fail(ctx, error);
+  }
+  ctx.fixups.clear();
+}
+
+}  // namespace
+
+struct SceneFiles::Impl {
+  std::filesystem::path root;
+  const ComponentRegistry* registry;
+  mutable std::mutex mutex;
+  std::map<std::string, std::string> inlineScenes;
+  std::map<std::string, std::string> inlineTemplates;
+  mutable std::map<std::string, std::shared_ptr<const json>> templateCache;
+
+  GameObject* BuildObject(const json& node, Transform* parent, BuildContext& ctx, const std::string& path,
+                          const SceneFiles& self);
+  std::shared_ptr<const json> LoadTemplate(const std::string& name, const SceneFiles& self) const;
+};
+
+namespace {
+SceneFiles* gCurrentFiles = nullptr;
+}
+
+SceneFiles::SceneFiles(std::filesystem::path assetRoot, const ComponentRegistry& registry)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->root = std::move(assetRoot);
+  impl_->registry = &registry;
+}
+
+SceneFiles::~SceneFiles() {
+  if (gCurrentFiles == this) gCurrentFiles = nullptr;
+}
+
+SceneFiles* SceneFiles::Current() { return gCurrentFiles; }
+void SceneFiles::SetCurrent(SceneFiles* files) { gCurrentFiles = files; }
+
+void SceneFiles::AddInlineScene(const std::string& name, std::string text) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->inlineScenes[name] = std::move(text);
+}
+
+void SceneFiles::AddInlineTemplate(const std::string& name, std::string text) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->inlineTemplates[name] = std::move(text);
+  impl_->templateCache.erase(name);
+}
+
+std::filesystem::path SceneFiles::ScenePath(const std::string& name) const {
+  return impl_->root / "scenes" / (name + ".json");
+}
+
+std::filesystem::path SceneFiles::TemplatePath(const std::string& name) const {
+  return impl_->root / "templates" / (name + ".json");
+}
+
+bool SceneFiles::Exists(const std::string& name) const {
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->inlineScenes.count(name)) return true;
+  }
+  std::error_code ec;
+  return ValidAssetName(name) && std::filesystem::is_regular_file(ScenePath(name), ec);
+}
+
+bool SceneFiles::TemplateExists(const std::string& name) const {
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->inlineTemplates.count(name)) return true;
+  }
+  std::error_code ec;
+  return ValidAssetName(name) && std::filesystem::is_regular_file(TemplatePath(name), ec);
+}
+
+std::unique_ptr<ParsedScene> SceneFiles::Read(const std::string& name) const {
+  auto parsed = std::make_unique<ParsedJson>();
+  std::string text;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->inlineScenes.find(name); it != impl_->inlineScenes.end()) {
+      text = it->second;
+      parsed->file = "scene '" + name + "'";
+    }
+  }
+  if (parsed->file.empty()) {
+    if (!ValidAssetName(name)) throw SceneLoadError("scene name '" + name + "' is not a valid asset name");
+    parsed->file = ScenePath(name).string();
+    text = ReadWholeFile(ScenePath(name));
+  }
+  try {
+    parsed->doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw SceneLoadError(parsed->file + ": not valid JSON: " + e.what());
+  }
+  if (!parsed->doc.is_object() || !parsed->doc.contains("objects") || !parsed->doc["objects"].is_array())
+    throw SceneLoadError(parsed->file + ": expected an object with an \"objects\" array");
+  return parsed;
+}
+
+void SceneFiles::Build(const ParsedScene& parsedBase, Scene& scene) const {
+  const auto& parsed = dynamic_cast<const ParsedJson&>(parsedBase);
+  BuildContext ctx{parsed.file, &scene, impl_->registry, this, {}, {}, {}, {}};
+  for (auto& [key, value] : parsed.doc.items()) {
+    if (key != "objects") {
+      ctx.where = "top level";
+      Fail(ctx, "unknown field '" + key + "'");
+    }
+  }
+  for (const json& node : parsed.doc["objects"]) impl_->BuildObject(node, nullptr, ctx, "", *this);
+  ResolveFixups(ctx);
+}
+
+GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, BuildContext& ctx,
+                                          const std::string& parentPath, const SceneFiles& self) {
+  ctx.where = parentPath.empty() ? "top-level object" : "object '" + parentPath + "' child";
+  if (!node.is_object()) Fail(ctx, "expected an object");
+  std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
+                                                                       : std::string("GameObject");
+  std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+  ctx.where = "object '" + path + "'";
+
+  GameObject* object = nullptr;
+  if (node.contains("template")) {
+    if (!node["template"].is_string()) Fail(ctx, "template: expected a text");
+    std::string templateName = node["template"].get<std::string>();
+    if (!self.TemplateExists(templateName)) Fail(ctx, "no template named \"" + templateName + "\"");
+    object = self.InstantiateInto(templateName, *ctx.scene, parent);
+    if (node.contains("name")) object->name = name;
+    path = parentPath.empty() ? object->name : parentPath + "/" + object->name;
+    ctx.where = "object '" + path + "'";
+    for (auto& [key, value] : node.items()) {
+      if (key != "template" && key != "name" && key != "active" && key != "transform" && key != "id")
+        Fail(ctx, "unknown field '" + key + "' (a template instance may set name, active, transform and id)");
+    }
+  } else {
+    object = ctx.scene->CreateObject(name, parent);
+  }
+  RegisterId(node, object, object, ctx);
+
+  for (auto& [key, value] : node.items()) {
+    ctx.where = "object '" + path + "'";
+    if (key == "id" || key == "name" || key == "template" || key == "components" || key == "children") continue;
+    if (key == "active") {
+      if (!value.is_boolean()) Fail(ctx, "active: expected true or false");
+      object->activeSelf_ = value.get<bool>();
+    } else if (key == "layer") {
+      if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
+        Fail(ctx, "layer: expected a whole number 0..31");
+      object->layer = value.get<int>();
+    } else if (key == "tag") {
+      if (!value.is_string()) Fail(ctx, "tag: expected a text");
+      object->tag = value.get<std::string>();
+    } else if (key == "transform") {
+      ReadTransform(value, object->transform(), ctx);
+    } else {
+      Fail(ctx, "unknown field '" + key + "'");
+    }
+  }
+
+  if (node.contains("components")) {
+    if (!node["components"].is_array()) Fail(ctx, "components: expected an array");
+    for (const json& c : node["components"]) {
+      ctx.where = "object '" + path + "'";
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        Fail(ctx, "component: expected an object with a \"type\"");
+      std::string type = c["type"].get<std::string>();
+      const ComponentRegistry::Entry* entry = registry->Find(type);
+      ctx.where = "object '" + path + "' component '" + type + "'";
+      if (!entry) Fail(ctx, "unknown component type");
+      Component* component = entry->create(*object);
+      RegisterId(c, component, object, ctx);
+      for (auto& [field, value] : c.items()) {
+        if (field == "type" || field == "id") continue;
+        ctx.where = "object '" + path + "' component '" + type + "' field '" + field + "'";
+        if (field == "enabled") {
+          auto* b = dynamic_cast<Behaviour*>(component);
+          if (!b || !value.is_boolean()) Fail(ctx, "expected true or false on a behaviour");
+          b->SetEnabled(value.get<bool>());
+          continue;
+        }
+        JsonFieldReader reader(value, ctx);
+        bool known;
+        try {
+          known = entry->readField(*component, field, reader);
+        } catch (const FieldError& e) {
+          Fail(ctx, e.what());
+        }
+        if (!known) Fail(ctx, "unknown field");
+      }
+    }
+  }
+
+  if (node.contains("children")) {
+    ctx.where = "object '" + path + "'";
+    if (!node["children"].is_array()) Fail(ctx, "children: expected an array");
+    for (const json& child : node["children"]) BuildObject(child, &object->transform(), ctx, path, self);
+  }
+  return object;
+}
+
+std::shared_ptr<const json> SceneFiles::Impl::LoadTemplate(const std::string& name, const SceneFiles& self) const {
+  std::string text;
+  std::string file;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = templateCache.find(name); it != templateCache.end()) return it->second;
+    if (auto it = inlineTemplates.find(name); it != inlineTemplates.end()) {
+      text = it->second;
+      file = "template '" + name + "'";
+    }
+  }
+  if (file.empty()) {
+    if (!ValidAssetName(name)) throw SceneLoadError("template name '" + name + "' is not a valid asset name");
+    file = self.TemplatePath(name).string();
+    text = ReadWholeFile(self.TemplatePath(name));
+  }
+  auto doc = std::make_shared<json>();
+  try {
+    *doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw SceneLoadError(file + ": not valid JSON: " + e.what());
+  }
+  if (!doc->is_object()) throw SceneLoadError(file + ": expected one object");
+  (*doc)["__file"] = file;
+  std::lock_guard lock(mutex);
+  templateCache[name] = doc;
+  return doc;
+}
+
+GameObject* SceneFiles::InstantiateInto(const std::string& templateName, Scene& scene, Transform* parent) const {
+  auto doc = impl_->LoadTemplate(templateName, *this);
+  json node = *doc;
+  std::string file = node["__file"].get<std::string>();
+  node.erase("__file");
+  BuildContext ctx{file, &scene, impl_->registry, this, {}, {}, {}, {}};
+  GameObject* root = impl_->BuildObject(node, parent, ctx, "", *this);
+  ResolveFixups(ctx);
+  return root;
+}
+
+GameObject* SceneFiles::Instantiate(const std::string& templateName, Transform* parent,
+                                    std::optional<Vector3> position, std::optional<Quaternion> rotation) const {
+  Engine& engine = Engine::Current();
+  Scene& scene = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : engine.activeScene();
+  GameObject* root = nullptr;
+  const std::size_t firstNew = scene.objects().size();
+  {
+    Engine::BuildScope scope(engine);
+    try {
+      root = InstantiateInto(templateName, scene, parent);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Instantiate failed: ") + e.what());
+      scene.DiscardUnwokenFrom(firstNew);
+      return nullptr;
+    }
+    if (position) root->transform().SetPosition(*position);
+    if (rotation) root->transform().SetRotation(*rotation);
+  }
+  if (!engine.IsBuilding()) engine.WakeHierarchy(*root);
+  return root;
+}
+
+GameObject* Instantiate(const TemplateRef& ref, Transform* parent) {
+  SceneFiles* files = SceneFiles::Current();
+  if (!files) {
+    Log::Error("Instantiate: no scene files are loaded");
+    return nullptr;
+  }
+  return files->Instantiate(ref.name, parent);
+}
+
+GameObject* Instantiate(const TemplateRef& ref, Vector3 position, Quaternion rotation, Transform* parent) {
+  SceneFiles* files = SceneFiles::Current();
+  if (!files) {
+    Log::Error("Instantiate: no scene files are loaded");
+    return nullptr;
+  }
+  return files->Instantiate(ref.name, parent, position, rotation);
+}
+
+std::vector<std::string> ComponentRegistry::Names() const {
+  std::vector<std::string> names;
+  for (auto& [name, e] : entries_) names.push_back(name);
+  return names;
+}
+
+ComponentRegistry& ComponentRegistry::Global() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+namespace detail {
+Color ParseHexColor(const std::string& text) {
+  auto hex = [&](std::size_t i) -> float {
+    auto digit = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    };
+    return static_cast<float>(digit(text[i]) * 16 + digit(text[i + 1])) / 255.0f;
+  };
+  if (text.size() != 7 && text.size() != 9) throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+  if (text[0] != '#') throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+  return {hex(1), hex(3), hex(5), text.size() == 9 ? hex(7) : 1.0f};
+}
+}  // namespace detail
+
+}  // namespace wc

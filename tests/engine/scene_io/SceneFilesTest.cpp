@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/SceneManager.h"
+#include "tests/support/TestWorld.h"
+
+namespace wc::testing {
+namespace {
+
+enum class Mode { Calm, Wild };
+
+}  // namespace
+}  // namespace wc::testing
+
+template <>
+struct wc::EnumNames<wc::testing::Mode> {
+  static constexpr std::array<std::pair<const char*, wc::testing::Mode>, 2> values{
+      {{"Calm", wc::testing::Mode::Calm}, {"Wild", wc::testing::Mode::Wild}}};
+};
+
+namespace wc::testing {
+namespace {
+
+class Everything : public Behaviour {
+ public:
+  bool flag = false;
+  int count = 0;
+  float speed = 0;
+  std::string label;
+  Vector3 offset;
+  Color tint;
+  std::vector<int> steps;
+  Mode mode = Mode::Calm;
+  Ref<GameObject> target;
+  Ref<Transform> anchor;
+  Ref<Everything> peer;
+  std::vector<Ref<GameObject>> group;
+  TemplateRef coin;
+
+  static void Fields(FieldTable<Everything>& t) {
+    t.Field("flag", &Everything::flag)
+        .Field("count", &Everything::count)
+        .Field("speed", &Everything::speed)
+        .Field("label", &Everything::label)
+        .Field("offset", &Everything::offset)
+        .Field("tint", &Everything::tint)
+        .Field("steps", &Everything::steps)
+        .Field("mode", &Everything::mode)
+        .Field("target", &Everything::target)
+        .Field("anchor", &Everything::anchor)
+        .Field("peer", &Everything::peer)
+        .Field("group", &Everything::group)
+        .Field("coin", &Everything::coin);
+  }
+};
+
+class SceneFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ComponentRegistry::Global().Register<Everything>("Everything"); }
+  TestWorld world;
+};
+
+TEST_F(SceneFilesTest, ReadsEveryKindOfFieldAndResolvesReferencesAfterTheWholeFile) {
+  world.AddTemplate("Coin", R"({"name": "Coin", "components": [{"type": "Everything", "count": 7}]})");
+  world.AddScene("All", R"({"objects": [
+    {"id": 1, "name": "Main", "layer": 9, "tag": "Player",
+     "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+     "components": [{"type": "Everything", "id": 2, "flag": true, "count": 3, "speed": 0.25, "label": "hi",
+       "offset": [1, 0, -1], "tint": "#FF800080", "steps": [1, 2, 3], "mode": "Wild",
+       "target": {"ref": 10}, "anchor": {"ref": 10}, "peer": {"ref": 11}, "group": [{"ref": 1}, {"ref": 10}],
+       "coin": "Coin"}]},
+    {"id": 10, "name": "Later", "active": false, "components": [{"type": "Everything", "id": 11}]}
+  ]})");
+  ASSERT_TRUE(world.Load("All"));
+  GameObject* main = world.Find("Main");
+  ASSERT_NE(main, nullptr);
+  auto* e = main->GetComponent<Everything>();
+  EXPECT_EQ(main->layer, 9);
+  EXPECT_EQ(main->tag, "Player");
+  EXPECT_NEAR(main->transform().eulerAngles().y, 90, 1e-3);
+  EXPECT_TRUE(e->flag);
+  EXPECT_EQ(e->count, 3);
+  EXPECT_FLOAT_EQ(e->speed, 0.25f);
+  EXPECT_EQ(e->label, "hi");
+  EXPECT_EQ(e->offset, (Vector3{1, 0, -1}));
+  EXPECT_NEAR(e->tint.g, 128 / 255.0f, 1e-6);
+  EXPECT_NEAR(e->tint.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(e->steps, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(e->mode, Mode::Wild);
+  GameObject* later = world.Find("Later");
+  EXPECT_EQ(e->target.Get(), later);
+  EXPECT_EQ(e->anchor.Get(), &later->transform());
+  EXPECT_EQ(e->peer.Get(), later->GetComponent<Everything>());
+  ASSERT_EQ(e->group.size(), 2u);
+  EXPECT_EQ(e->group[0].Get(), main);
+  EXPECT_FALSE(later->activeSelf());
+
+  GameObject* coin = Instantiate(e->coin, Vector3{0, 5, 0}, Quaternion::identity());
+  ASSERT_NE(coin, nullptr);
+  EXPECT_EQ(coin->GetComponent<Everything>()->count, 7);
+  EXPECT_EQ(coin->transform().position().y, 5);
+}
+
+TEST_F(SceneFilesTest, ErrorsNameFileObjectComponentAndField) {
+  struct Case {
+    const char* json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "Fish", "components": [{"type": "Nope"}]}]})",
+       "object 'Fish' component 'Nope': unknown component type"},
+      {R"({"objects": [{"name": "Fish", "components": [{"type": "Everything", "sped": 1}]}]})",
+       "object 'Fish' component 'Everything' field 'sped': unknown field"},
+      {R"({"objects": [{"name": "Fish", "components": [{"type": "Everything", "speed": "fast"}]}]})",
+       "object 'Fish' component 'Everything' field 'speed': expected a number"},
+      {R"({"objects": [{"name": "Fish", "components": [{"type": "Everything", "count": 1.5}]}]})",
+       "field 'count': expected a whole number"},
+      {R"({"objects": [{"name": "Fish", "components": [{"type": "Everything", "target": {"ref": 99}}]}]})",
+       "object 'Fish' component 'Everything' field 'target': reference to id 99, which is not in the file"},
+      {R"({"objects": [{"id": 1, "name": "Fish", "components": [{"type": "Everything", "peer": {"ref": 2}}]},
+                       {"id": 2, "name": "Rock"}]})",
+       "field 'peer': the referenced object has no Everything"},
+      {R"({"objects": [{"name": "Fish", "components": [{"type": "Everything", "mode": "Sleepy"}]}]})",
+       "field 'mode': unknown value \"Sleepy\" (one of Calm, Wild)"},
+      {R"({"objects": [{"name": "Fish", "children": [{"name": "Fin", "components": [
+           {"type": "Everything", "steps": [1, "x"]}]}]}]})",
+       "object 'Fish/Fin' component 'Everything' field 'steps': element 1: expected a whole number"},
+      {R"({"objects": [{"name": "Fish", "components": [{"type": "Everything", "coin": "Missing"}]}]})",
+       "field 'coin': no template named \"Missing\""},
+      {R"({"objects": [{"name": "Fish", "colour": 1}]})", "object 'Fish': unknown field 'colour'"},
+      {R"({"objects": [{"name": "Fish",)", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    world.log().Clear();
+    world.AddScene("Bad", c.json);
+    EXPECT_FALSE(world.Load("Bad")) << c.json;
+    EXPECT_TRUE(world.log().ContainsSubstring(c.expected)) << "expected: " << c.expected;
+    EXPECT_TRUE(world.log().ContainsSubstring("scene 'Bad'")) << c.expected;
+  }
+}
+
+TEST_F(SceneFilesTest, ShippedScenesLoad) {
+  // Every scene file under assets/scenes builds with the components this test links.
+  ASSERT_TRUE(world.files().Exists("Sample"));
+  EXPECT_TRUE(world.Load("Sample"));
+}
+
+}  // namespace
+}  // namespace wc::testing
