@@ -10,6 +10,7 @@ namespace wc {
 class GameObject;
 class Transform;
 class Collider;
+class Behaviour;
 
 class Component : public Object {
  public:
@@ -35,6 +36,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   GameObject* gameObject_ = nullptr;
+  Behaviour* behaviour_ = nullptr;  // this, when it is a behaviour: the frame loop skips the cast
   bool awake_ = false;
   bool enabledNotified_ = false;  // OnEnable sent and not yet matched by OnDisable
   bool markedForDestroy_ = false;

@@ -12,6 +12,18 @@
 namespace wc {
 namespace {
 Engine* gCurrent = nullptr;
+
+// A failing hook is logged and the frame goes on, as a player expects of a game that hits a bug.
+template <class F>
+void Guarded(const Component& c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(c.TypeName() + "." + hook + " on '" + c.gameObject().name + "' failed: " + e.what());
+  } catch (...) {
+    Log::Error(c.TypeName() + "." + hook + " on '" + c.gameObject().name + "' failed");
+  }
+}
 }
 
 Engine::Engine(EngineOptions options)
@@ -74,10 +86,10 @@ void Engine::Frame(std::optional<float> deltaSeconds) {
   // 4. delayed calls, Update, routines
   RunPendingStarts();
   RunDelayedCalls();
-  ForEachLiveBehaviour([](Behaviour& b) { b.Update(); });
+  ForEachLiveBehaviour("Update", [](Behaviour& b) { b.Update(); });
   RunRoutines();
   // 5. LateUpdate, destroy queue, scene loads
-  ForEachLiveBehaviour([](Behaviour& b) { b.LateUpdate(); });
+  ForEachLiveBehaviour("LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
   FlushDestroyQueue();
   ApplyPendingLoads();
   // 6. layout and render
@@ -86,18 +98,16 @@ void Engine::Frame(std::optional<float> deltaSeconds) {
 }
 
 template <class F>
-void Engine::ForEachLiveBehaviour(F&& f) {
+void Engine::ForEachLiveBehaviour(const char* hook, F&& f) {
   for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
     // Index loops: hooks may create objects (appended, not yet started) or add components.
     for (std::size_t i = 0; i < scene->objects_.size(); ++i) {
       GameObject* o = scene->objects_[i].get();
       if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
       for (std::size_t c = 0; c < o->components_.size(); ++c) {
-        Component* comp = o->components_[c].get();
-        if (comp->markedForDestroy_) continue;
-        auto* b = dynamic_cast<Behaviour*>(comp);
-        if (!b || !b->enabled_ || !b->started_) continue;
-        f(*b);
+        Behaviour* b = o->components_[c]->behaviour_;
+        if (!b || b->markedForDestroy_ || !b->enabled_ || !b->started_) continue;
+        Guarded(*b, hook, [&] { f(*b); });
         if (o->markedForDestroy_ || !o->activeInHierarchy()) break;
       }
     }
@@ -113,8 +123,9 @@ void Engine::DeliverPauseNotices() {
         GameObject* o = scene->objects_[i].get();
         if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
         for (std::size_t c = 0; c < o->components_.size(); ++c) {
-          auto* b = dynamic_cast<Behaviour*>(o->components_[c].get());
-          if (b && b->enabled_ && b->awake_ && !b->markedForDestroy_) b->OnApplicationPause(paused);
+          Behaviour* b = o->components_[c]->behaviour_;
+          if (b && b->enabled_ && b->awake_ && !b->markedForDestroy_)
+            Guarded(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
         }
       }
     }
@@ -129,10 +140,10 @@ void Engine::RunPendingStarts() {
       GameObject* o = scene->objects_[i].get();
       if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
       for (std::size_t c = 0; c < o->components_.size(); ++c) {
-        auto* b = dynamic_cast<Behaviour*>(o->components_[c].get());
+        Behaviour* b = o->components_[c]->behaviour_;
         if (!b || b->started_ || !b->enabled_ || !b->awake_ || b->markedForDestroy_) continue;
         b->started_ = true;
-        b->Start();
+        Guarded(*b, "Start", [&] { b->Start(); });
         if (o->markedForDestroy_ || !o->activeInHierarchy()) break;
       }
     }
@@ -145,7 +156,7 @@ void Engine::RunFixedSteps() {
     accumulator_ -= step;
     fixedTime_ += step;
     inFixedStep_ = true;
-    ForEachLiveBehaviour([](Behaviour& b) { b.FixedUpdate(); });
+    ForEachLiveBehaviour("FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
     for (EngineModule* m : modules_) m->PhysicsStep(static_cast<float>(step));
     for (EngineModule* m : modules_) m->AfterPhysicsStep();
     inFixedStep_ = false;
@@ -185,7 +196,7 @@ void Engine::RunDelayedCalls() {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
   for (auto& d : due) {
-    if (Behaviour* b = d.owner.Get(); b && !b->markedForDestroy_) d.call(*b);
+    if (Behaviour* b = d.owner.Get(); b && !b->markedForDestroy_) Guarded(*b, "Invoke", [&] { d.call(*b); });
   }
 }
 
@@ -337,7 +348,7 @@ void Engine::OnComponentAttached(Component& c) {
   if (IsBuilding() || !c.gameObject().activeInHierarchy()) return;
   if (!c.awake_) {
     c.awake_ = true;
-    c.Awake();
+    Guarded(c, "Awake", [&] { c.Awake(); });
   }
   SendEnable(c);
 }
@@ -347,14 +358,14 @@ void Engine::SendEnable(Component& c) {
   auto* b = dynamic_cast<Behaviour*>(&c);
   if (b && !b->enabled_) return;
   c.enabledNotified_ = true;
-  c.OnEnable();
+  Guarded(c, "OnEnable", [&] { c.OnEnable(); });
   if (b && !b->started_) hasPendingStarts_ = true;
 }
 
 void Engine::SendDisable(Component& c) {
   if (!c.enabledNotified_) return;
   c.enabledNotified_ = false;
-  c.OnDisable();
+  Guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void Engine::Wake(GameObject& o) {
@@ -364,7 +375,7 @@ void Engine::Wake(GameObject& o) {
     if (c.markedForDestroy_) continue;
     if (!c.awake_) {
       c.awake_ = true;
-      c.Awake();
+      Guarded(c, "Awake", [&] { c.Awake(); });
     }
     SendEnable(c);
   }
@@ -408,7 +419,7 @@ void Engine::OnBehaviourEnabledChanged(Behaviour& b) {
   if (b.enabled_) {
     if (!b.awake_) {
       b.awake_ = true;
-      b.Awake();
+      Guarded(b, "Awake", [&] { b.Awake(); });
     }
     SendEnable(b);
   } else {
@@ -445,7 +456,7 @@ void Engine::FlushDestroyQueue() {
       c->markedForDestroy_ = true;
       SendDisable(*c);
       if (auto* b = dynamic_cast<Behaviour*>(c)) StopRoutinesOf(*b);
-      if (c->awake_) c->OnDestroy();
+      if (c->awake_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
       auto& list = c->gameObject_->components_;
       std::erase_if(list, [c](const auto& p) { return p.get() == c; });
     }
@@ -477,7 +488,7 @@ void Engine::DestroyNow(GameObject& object) {
   }
   for (GameObject* o : all) {
     for (auto& c : o->components_) {
-      if (c->awake_) c->OnDestroy();
+      if (c->awake_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
     }
   }
   if (Transform* p = object.transform().parent()) {
@@ -539,7 +550,7 @@ void Engine::TearDown(Scene& scene) {
   }
   for (auto& o : scene.objects_) {
     for (auto& c : o->components_) {
-      if (c->awake_) c->OnDestroy();
+      if (c->awake_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
     }
   }
   // Objects of other scenes parented here would dangle; cut them loose first.

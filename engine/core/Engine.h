@@ -185,7 +185,7 @@ class Engine {
                          const std::function<void(Scene&)>* build);
   void TearDown(Scene& scene);
   template <class F>
-  void ForEachLiveBehaviour(F&& f);
+  void ForEachLiveBehaviour(const char* hook, F&& f);
   void Wake(GameObject& object);
   void SendEnable(Component& c);
   void SendDisable(Component& c);

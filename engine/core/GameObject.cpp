@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 
@@ -30,6 +31,7 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   component->gameObject_ = this;
+  component->behaviour_ = dynamic_cast<Behaviour*>(component.get());
   Component& c = *component;
   components_.push_back(std::move(component));
   if (Engine::HasCurrent() && scene_) Engine::Current().OnComponentAttached(c);

@@ -47,8 +47,9 @@ void Trace::Record(std::string_view kind, std::initializer_list<Field> fields) {
   nlohmann::json line;
   line["t"] = gTime.load();
   line["kind"] = kind;
-  for (auto& [name, value] : fields) {
-    std::visit([&](auto&& v) { line[std::string(name)] = v; }, value);
+  for (const Field& field : fields) {
+    const std::string key(field.first);
+    std::visit([&](auto&& v) { line[key] = v; }, field.second);
   }
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::lock_guard lock(gMutex);

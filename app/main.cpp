@@ -1,0 +1,79 @@
+// wendlecove: the game, its headless runner and its save-data tools.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/Boot.h"
+#include "app/GameRun.h"
+#include "app/PrefsCommand.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/scene_io/ComponentRegistry.h"
+#include "game/foundation/ProjectConstants.h"
+
+namespace {
+
+std::string VersionText() {
+  return std::string(wc::PlayerSettingsValue::PRODUCT_NAME) + " " + wc::PlayerSettingsValue::BUNDLE_VERSION;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace wc;
+  app::RunOptions options;
+  CLI::App cli{VersionText() + ": serve each customer the fish they ask for.", "wendlecove"};
+  cli.set_version_flag("--version", VersionText());
+  std::string dataDir, configFile, traceFile, screenshotDir;
+  std::vector<std::string> sets;
+  cli.add_flag("--headless", options.headless, "run without a window or GL, on a virtual clock");
+  cli.add_flag("--fullscreen", options.fullscreen, "open the window full screen");
+  cli.add_option("--frames", options.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
+  cli.add_option("--scene", options.scene, "start in the scene NAME");
+  cli.add_option("--data-dir", dataDir, "folder of the save data (default $XDG_DATA_HOME/wendlecove)");
+  cli.add_option("--config", configFile, "settings file (default $XDG_CONFIG_HOME/wendlecove/config.toml)");
+  cli.add_option("--set", sets, "set a setting, KEY=VALUE (repeatable)");
+  cli.add_option("--trace", traceFile, "write JSON lines of what the run did to FILE");
+  cli.add_option("--screenshot", screenshotDir, "write a PNG of the first frame of every scene to DIR");
+
+  std::vector<std::string> prefsArgs;
+  auto* prefsCmd = cli.add_subcommand("prefs", "read and change the save data: list, get KEY, set KEY VALUE, delete KEY");
+  prefsCmd->add_option("args", prefsArgs, "the prefs command and its arguments")->expected(1, 3);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "wendlecove: " << e.what() << " (see --help)\n";
+    return 2;
+  }
+  if (!dataDir.empty()) options.dataDir = dataDir;
+  if (!configFile.empty()) options.configFile = configFile;
+  if (!traceFile.empty()) options.traceFile = traceFile;
+  if (!screenshotDir.empty()) options.screenshotDir = screenshotDir;
+
+  if (*prefsCmd) {
+    Log::SetConsoleEnabled(false);
+    return app::RunPrefsCommand(app::ResolveDataDir(options.dataDir), prefsArgs, std::cout, std::cerr);
+  }
+
+  Settings& settings = Settings::Global();
+  app::DefineAllSettings(settings);
+  try {
+    settings.ApplyTomlFile(app::ResolveConfigFile(options.configFile).string());
+    settings.ApplyEnvironment();
+    for (const std::string& s : sets) {
+      auto eq = s.find('=');
+      if (eq == std::string::npos || eq == 0) throw SettingsError("--set " + s + ": expected KEY=VALUE");
+      settings.SetFromText(s.substr(0, eq), s.substr(eq + 1), "--set");
+    }
+  } catch (const SettingsError& e) {
+    std::cerr << "wendlecove: " << e.what() << "\n";
+    return 2;
+  }
+  app::RegisterAllComponents(ComponentRegistry::Global());
+  return app::RunGame(options);
+}
