@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/PrefsCommand.h"
+#include "engine/core/Settings.h"
+
+namespace wc::testing {
+namespace {
+
+std::filesystem::path FreshDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("wc-app-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST(SettingsTest, FileThenEnvironmentThenCommandLine) {
+  Settings s;
+  s.Define("ads.fill_rate", 1.0, "");
+  s.Define("remote_config.url", std::string(), "");
+  s.Define("engine.random_seed", std::int64_t{0}, "");
+  auto dir = FreshDir("settings");
+  std::ofstream(dir / "config.toml") << "[ads]\nfill_rate = 0.5\n[remote_config]\nurl = \"http://file\"\n"
+                                        "[engine]\nrandom_seed = 3\n";
+  s.ApplyTomlFile((dir / "config.toml").string());
+  EXPECT_DOUBLE_EQ(s.GetDouble("ads.fill_rate"), 0.5);
+  ::setenv("WENDLECOVE_REMOTE_CONFIG_URL", "http://env", 1);
+  s.ApplyEnvironment();
+  ::unsetenv("WENDLECOVE_REMOTE_CONFIG_URL");
+  EXPECT_EQ(s.GetString("remote_config.url"), "http://env");
+  s.SetFromText("engine.random_seed", "9", "--set");
+  EXPECT_EQ(s.GetInt("engine.random_seed"), 9);
+}
+
+TEST(SettingsTest, UnknownKeysAndWrongTypesNameTheKey) {
+  Settings s;
+  s.Define("ads.fill_rate", 1.0, "");
+  s.Define("engine.headless_audio", false, "");
+  auto dir = FreshDir("bad");
+  struct Case {
+    std::string toml;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"[ads]\nfil_rate = 0.5\n", "unknown setting 'ads.fil_rate'"},
+                        Case{"[ads]\nfill_rate = \"half\"\n", "setting 'ads.fill_rate' must be a number"},
+                        Case{"[ads\n", "config.toml"}}) {
+    std::ofstream(dir / "config.toml") << c.toml;
+    try {
+      s.ApplyTomlFile((dir / "config.toml").string());
+      ADD_FAILURE() << c.toml;
+    } catch (const SettingsError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(s.SetFromText("engine.headless_audio", "yes", "--set"), SettingsError);
+  EXPECT_THROW(s.SetFromText("nope", "1", "--set"), SettingsError);
+}
+
+TEST(PrefsCommandTest, SetGetListDelete) {
+  auto dir = FreshDir("prefs");
+  std::ostringstream out, err;
+  auto run = [&](std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return app::RunPrefsCommand(dir, args, out, err);
+  };
+  EXPECT_EQ(run({"set", "TotalCoin", "300"}), 0);
+  EXPECT_EQ(run({"set", "Name", "x'); DROP TABLE prefs; --"}), 0);
+  EXPECT_EQ(run({"set", "Big", "99999999999"}), 0);  // too big for an int: stored as text
+  EXPECT_EQ(run({"list"}), 0);
+  EXPECT_EQ(out.str(), "{\"Big\":\"99999999999\",\"Name\":\"x'); DROP TABLE prefs; --\",\"TotalCoin\":300}\n");
+  EXPECT_EQ(run({"get", "TotalCoin"}), 0);
+  EXPECT_EQ(out.str(), "300\n");
+  EXPECT_EQ(run({"delete", "TotalCoin"}), 0);
+  EXPECT_EQ(run({"get", "TotalCoin"}), 1);
+  EXPECT_EQ(run({"frobnicate"}), 2);
+  EXPECT_EQ(run({"set", "OnlyKey"}), 2);
+  const std::string lastError = err.str();
+  EXPECT_EQ(std::count(lastError.begin(), lastError.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace wc::testing
