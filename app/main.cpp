@@ -6,6 +6,7 @@
 #include "app/Boot.h"
 #include "app/GameRun.h"
 #include "app/PrefsCommand.h"
+#include "engine/codec/PrefsCodecCli.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
   auto* prefsCmd = cli.add_subcommand("prefs", "read and change the save data: list, get KEY, set KEY VALUE, delete KEY");
   prefsCmd->add_option("args", prefsArgs, "the prefs command and its arguments")->expected(1, 3);
 
+  auto* codecCmd = cli.add_subcommand("prefs-codec",
+                                      "stored lists and dictionaries: encode --type T, decode --type T, dump");
+  codecCmd->prefix_command();
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -58,6 +63,11 @@ int main(int argc, char** argv) {
   if (*prefsCmd) {
     Log::SetConsoleEnabled(false);
     return app::RunPrefsCommand(app::ResolveDataDir(options.dataDir), prefsArgs, std::cout, std::cerr);
+  }
+
+  if (*codecCmd) {
+    Log::SetConsoleEnabled(false);
+    return codec::RunPrefsCodecCommand(codecCmd->remaining(), std::cin, std::cout, std::cerr);
   }
 
   Settings& settings = Settings::Global();
