@@ -1,0 +1,18 @@
+#pragma once
+// Registers the UI's components with their field tables, and the settings the UI reads.
+#include "engine/scene_io/ComponentRegistry.h"
+
+namespace wc {
+class Settings;
+}
+
+namespace wc::ui {
+
+// Components: RectTransform, Canvas, CanvasScaler, Image, RawImage, Text, Button, ProgressBar.
+void RegisterUiComponents(ComponentRegistry& registry);
+// "ui.screen_width", "ui.screen_height" (headless screen, default 540x960) and "ui.drag_threshold" (10 px).
+// Define before the settings files are applied; ApplyUiSettings then hands the values to the UI.
+void DefineUiSettings(Settings& settings);
+void ApplyUiSettings(const Settings& settings);
+
+}  // namespace wc::ui

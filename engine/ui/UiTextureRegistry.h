@@ -1,0 +1,52 @@
+#pragma once
+// CPU-side textures the UI draws with: images, font atlases, decoded video frames. The renderer uploads a
+// texture when its version differs from the one it last uploaded, and drops GPU copies of removed ids.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wc::ui {
+
+struct UiTexture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, row 0 first (the picture's top row)
+  std::uint64_t version = 0;       // bumps on every change
+  bool linearFilter = true;
+  std::string name;
+};
+
+class UiTextureRegistry {
+ public:
+  static UiTextureRegistry& Global();
+
+  // Largest side accepted, so a bad size from a file cannot request a huge buffer.
+  static constexpr int kMaxSide = 8192;
+
+  // Returns the new id (never 0), or 0 when the size or the pixel count is wrong.
+  std::uint32_t Create(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+  // Replaces the pixels (the size may change); false for an unknown id or wrong sizes.
+  bool Update(std::uint32_t id, int width, int height, std::vector<std::uint8_t> rgba);
+  // Loads a PNG/JPEG/TGA file through stb_image; 0 (and a logged error) on failure.
+  std::uint32_t LoadFile(const std::string& path);
+  // The same for a path below the asset folder; a file loaded before is shared, not loaded again.
+  std::uint32_t LoadAsset(const std::string& assetPath);
+  std::uint32_t FindByName(const std::string& name) const;
+  void Remove(std::uint32_t id);
+
+  // Main thread only (workers post their frames through MainThread). The pointer is valid until the next
+  // change to the registry.
+  const UiTexture* Find(std::uint32_t id) const;
+  // Ids present now, for a renderer that wants to prune.
+  std::vector<std::uint32_t> Ids() const;
+  // Bumps on any create, update or removal: a renderer with nothing to do can skip the scan.
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  std::map<std::uint32_t, UiTexture> textures_;
+  std::uint32_t nextId_ = 1;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace wc::ui
