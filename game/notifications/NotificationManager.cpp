@@ -1,0 +1,84 @@
+#include "game/notifications/NotificationManager.h"
+
+#include <chrono>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/scene_io/FieldTable.h"
+#include "sdk/notifications/NotificationService.h"
+
+namespace wc {
+
+using notifications::CurrentNotificationService;
+
+void NotificationManager::Fields(FieldTable<NotificationManager>& t) { t.Field("forDebug", &NotificationManager::forDebug); }
+
+NotificationContent NotificationManager::DefaultContent() {
+  return {"【🐟It's time to fishing🐟】", "Let's get very big fihies😎"};
+}
+
+void NotificationManager::Start() {
+  notifications::NotificationChannel channel;
+  channel.id = _channelId;
+  channel.name = "regularly push";
+  channel.description = "Notification is pushed regularly";
+  channel.importance = notifications::Importance::High;
+  channel.canBypassDnd = false;
+  channel.canShowBadge = false;
+  channel.enableLights = false;
+  channel.enableVibration = false;
+  channel.vibrationPattern = {};
+  channel.lockScreenVisibility = notifications::LockScreenVisibility::Private;
+  CurrentNotificationService().RegisterChannel(channel);
+  DontDestroyOnLoad(gameObject());
+}
+
+void NotificationManager::OnApplicationPause(bool pause) {
+  Log::Info("pause");
+  CancelAllNotification();
+  if (!pause) return;
+  // Each six minutes short of the 12, 24, 48 ... 168 hours the records are named after.
+  DoNotification(11, 54, _push12.Title, _push12.Body);
+  DoNotification(23, 54, _push24.Title, _push24.Body);
+  DoNotification(47, 54, _push48.Title, _push48.Body);
+  DoNotification(71, 54, _push72.Title, _push72.Body);
+  DoNotification(95, 54, _push96.Title, _push96.Body);
+  DoNotification(119, 54, _push120.Title, _push120.Body);
+  DoNotification(143, 54, _push144.Title, _push144.Body);
+  DoNotification(167, 54, _push168.Title, _push168.Body);
+}
+
+void NotificationManager::DoNotification(int afterHour, int afterMinute, std::string title, std::string body) {
+  Log::Info("DoNotification");
+  Log::Info("DoNotification on Android");
+  auto& service = CurrentNotificationService();
+  std::chrono::seconds delay = forDebug ? std::chrono::seconds(afterHour)
+                                        : std::chrono::hours(afterHour) + std::chrono::minutes(afterMinute);
+  notifications::Notification n;
+  n.title = std::move(title);
+  n.text = std::move(body);
+  n.smallIcon = "icon_s";
+  n.largeIcon = "icon_l";
+  n.fireTime = service.Now() + delay;
+  n.number = 1;
+  service.SendNotification(n, _channelId);
+  Log::Info("DoNotification End");
+}
+
+void NotificationManager::CancelAllNotification() {
+  auto& service = CurrentNotificationService();
+  service.CancelAllDisplayedNotifications();
+  service.CancelAllScheduledNotifications();
+}
+
+bool NotificationManager::SendEventOnOpenFromNotificationIfNeed() {
+  auto intent = CurrentNotificationService().GetLastNotificationIntent();
+  if (intent && intent->channel == _channelId) {
+    Log::Info("Open From Notification");
+    return true;
+  }
+  Log::Info("Not Open From Notification");
+  return false;
+}
+
+}  // namespace wc

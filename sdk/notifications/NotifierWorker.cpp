@@ -1,0 +1,140 @@
+#include "sdk/notifications/NotifierWorker.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace wc::notifications {
+namespace {
+
+struct ShowJob {
+  int id;
+  DesktopContent content;
+};
+struct CloseJob {
+  int id;
+  std::optional<std::uint32_t> desktopId;
+};
+using Job = std::variant<ShowJob, CloseJob>;
+
+// Events arrive only while something is on display; this is how often the worker then looks for them.
+constexpr auto kPumpInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+// Owned jointly by the worker object and the thread, so a thread left behind at shutdown stays safe.
+struct NotifierWorker::Shared {
+  mutable std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable finished;
+  std::deque<Job> jobs;
+  std::size_t running = 0;
+  std::vector<Result> results;
+  bool stop = false;
+  bool done = false;
+
+  void Push(Result r) {
+    std::lock_guard lock(mutex);
+    results.push_back(std::move(r));
+  }
+
+  void Run(const Factory& factory) {
+    std::unique_ptr<DesktopNotifier> notifier = factory();
+    notifier->SetEvents({[this](int id) { Push(Opened{id}); }, [this](int id) { Push(Dismissed{id}); }});
+    for (;;) {
+      std::optional<Job> job;
+      {
+        std::unique_lock lock(mutex);
+        auto ready = [this] { return stop || !jobs.empty(); };
+        if (notifier->WantsPump()) {
+          wake.wait_for(lock, kPumpInterval, ready);
+        } else {
+          wake.wait(lock, ready);
+        }
+        if (!jobs.empty()) {
+          job = std::move(jobs.front());
+          jobs.pop_front();
+          ++running;
+        } else if (stop) {
+          break;
+        }
+      }
+      if (job) {
+        if (auto* show = std::get_if<ShowJob>(&*job)) {
+          auto result = notifier->Show(show->id, show->content);
+          if (auto* desktopId = std::get_if<std::uint32_t>(&result)) {
+            Push(Shown{show->id, *desktopId});
+          } else {
+            Push(ShowFailed{show->id, std::get<std::string>(result)});
+          }
+        } else {
+          auto& close = std::get<CloseJob>(*job);
+          notifier->Close(close.id, close.desktopId);
+        }
+        std::lock_guard lock(mutex);
+        --running;
+      }
+      notifier->Pump();
+    }
+    notifier.reset();
+    std::lock_guard lock(mutex);
+    done = true;
+    finished.notify_all();
+  }
+};
+
+NotifierWorker::NotifierWorker(Factory factory, std::chrono::milliseconds shutdownGrace)
+    : shared_(std::make_shared<Shared>()), factory_(std::move(factory)), shutdownGrace_(shutdownGrace) {}
+
+NotifierWorker::~NotifierWorker() { Shutdown(); }
+
+void NotifierWorker::Shutdown() {
+  if (!started_ || shutDown_) return;
+  shutDown_ = true;
+  std::unique_lock lock(shared_->mutex);
+  shared_->stop = true;
+  shared_->wake.notify_all();
+  if (!shared_->finished.wait_for(lock, shutdownGrace_, [this] { return shared_->done; })) {
+    Log::Warning("The desktop notification service does not answer; " +
+                 std::to_string(shared_->jobs.size() + shared_->running) + " notification requests are left undone.");
+  }
+}
+
+void NotifierWorker::Start() {
+  if (started_) return;
+  started_ = true;
+  // Detached: at shutdown the game waits only the grace period for a desktop that may never answer.
+  std::thread([shared = shared_, factory = factory_] { shared->Run(factory); }).detach();
+}
+
+void NotifierWorker::Show(int id, DesktopContent content) {
+  if (shutDown_) return;
+  Start();
+  std::lock_guard lock(shared_->mutex);
+  shared_->jobs.push_back(ShowJob{id, std::move(content)});
+  shared_->wake.notify_all();
+}
+
+void NotifierWorker::Close(int id, std::optional<std::uint32_t> desktopId) {
+  if (shutDown_) return;
+  Start();
+  std::lock_guard lock(shared_->mutex);
+  shared_->jobs.push_back(CloseJob{id, desktopId});
+  shared_->wake.notify_all();
+}
+
+std::vector<NotifierWorker::Result> NotifierWorker::TakeResults() {
+  std::lock_guard lock(shared_->mutex);
+  return std::exchange(shared_->results, {});
+}
+
+std::size_t NotifierWorker::PendingJobs() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->jobs.size() + shared_->running;
+}
+
+}  // namespace wc::notifications
