@@ -99,17 +99,14 @@ void Engine::Frame(std::optional<float> deltaSeconds) {
 
 template <class F>
 void Engine::ForEachLiveBehaviour(const char* hook, F&& f) {
-  for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
-    // Index loops: hooks may create objects (appended, not yet started) or add components.
-    for (std::size_t i = 0; i < scene->objects_.size(); ++i) {
-      GameObject* o = scene->objects_[i].get();
-      if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
-      for (std::size_t c = 0; c < o->components_.size(); ++c) {
-        Behaviour* b = o->components_[c]->behaviour_;
-        if (!b || b->markedForDestroy_ || !b->enabled_ || !b->started_) continue;
-        Guarded(*b, hook, [&] { f(*b); });
-        if (o->markedForDestroy_ || !o->activeInHierarchy()) break;
-      }
+  for (GameObject* o : SnapshotObjects()) {
+    if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
+    // Index loop: a hook may add components to its own object.
+    for (std::size_t c = 0; c < o->components_.size(); ++c) {
+      Behaviour* b = o->components_[c]->behaviour_;
+      if (!b || b->markedForDestroy_ || !b->enabled_ || !b->started_) continue;
+      Guarded(*b, hook, [&] { f(*b); });
+      if (o->markedForDestroy_ || !o->activeInHierarchy()) break;
     }
   }
 }
@@ -118,15 +115,12 @@ void Engine::DeliverPauseNotices() {
   auto notices = std::move(pendingPause_);
   pendingPause_.clear();
   for (bool paused : notices) {
-    for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
-      for (std::size_t i = 0; i < scene->objects_.size(); ++i) {
-        GameObject* o = scene->objects_[i].get();
-        if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
-        for (std::size_t c = 0; c < o->components_.size(); ++c) {
-          Behaviour* b = o->components_[c]->behaviour_;
-          if (b && b->enabled_ && b->awake_ && !b->markedForDestroy_)
-            Guarded(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
-        }
+    for (GameObject* o : SnapshotObjects()) {
+      if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
+      for (std::size_t c = 0; c < o->components_.size(); ++c) {
+        Behaviour* b = o->components_[c]->behaviour_;
+        if (b && b->enabled_ && b->awake_ && !b->markedForDestroy_)
+          Guarded(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
       }
     }
   }
@@ -135,19 +129,27 @@ void Engine::DeliverPauseNotices() {
 void Engine::RunPendingStarts() {
   if (!hasPendingStarts_) return;
   hasPendingStarts_ = false;
-  for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
-    for (std::size_t i = 0; i < scene->objects_.size(); ++i) {
-      GameObject* o = scene->objects_[i].get();
-      if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
-      for (std::size_t c = 0; c < o->components_.size(); ++c) {
-        Behaviour* b = o->components_[c]->behaviour_;
-        if (!b || b->started_ || !b->enabled_ || !b->awake_ || b->markedForDestroy_) continue;
-        b->started_ = true;
-        Guarded(*b, "Start", [&] { b->Start(); });
-        if (o->markedForDestroy_ || !o->activeInHierarchy()) break;
-      }
+  for (GameObject* o : SnapshotObjects()) {
+    if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
+    for (std::size_t c = 0; c < o->components_.size(); ++c) {
+      Behaviour* b = o->components_[c]->behaviour_;
+      if (!b || b->started_ || !b->enabled_ || !b->awake_ || b->markedForDestroy_) continue;
+      b->started_ = true;
+      Guarded(*b, "Start", [&] { b->Start(); });
+      if (o->markedForDestroy_ || !o->activeInHierarchy()) break;
     }
   }
+}
+
+std::vector<GameObject*> Engine::SnapshotObjects() const {
+  // Hooks may move objects between scenes (DontDestroyOnLoad) or create new ones; a pass walks the objects that
+  // existed when it began. None is freed before the destroy queue is flushed, so the pointers stay valid.
+  std::vector<GameObject*> objects;
+  objects.reserve(activeScene_->objects_.size() + persistentScene_->objects_.size());
+  for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
+    for (auto& o : scene->objects_) objects.push_back(o.get());
+  }
+  return objects;
 }
 
 void Engine::RunFixedSteps() {
@@ -433,7 +435,9 @@ void Engine::MarkHierarchy(GameObject& object) {
 }
 
 void Engine::Destroy(GameObject& object) {
+  // Marked at once, so the object gets no more hooks and lookups pass it over; freed when the queue is flushed.
   if (object.markedForDestroy_) return;
+  MarkHierarchy(object);
   destroyObjects_.push_back(Ref<GameObject>(object));
 }
 
@@ -442,6 +446,8 @@ void Engine::Destroy(Component& component) {
     Log::Error("Destroying a Transform is not allowed; destroy its object instead.");
     return;
   }
+  if (component.markedForDestroy_) return;
+  component.markedForDestroy_ = true;
   destroyComponents_.push_back(Ref<Component>(component));
 }
 
@@ -452,8 +458,7 @@ void Engine::FlushDestroyQueue() {
     destroyComponents_.clear();
     for (auto& ref : components) {
       Component* c = ref.Get();
-      if (!c || c->markedForDestroy_) continue;
-      c->markedForDestroy_ = true;
+      if (!c) continue;
       SendDisable(*c);
       if (auto* b = dynamic_cast<Behaviour*>(c)) StopRoutinesOf(*b);
       if (c->awake_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
@@ -463,7 +468,7 @@ void Engine::FlushDestroyQueue() {
     auto objects = std::move(destroyObjects_);
     destroyObjects_.clear();
     for (auto& ref : objects) {
-      if (GameObject* o = ref.Get(); o && !o->markedForDestroy_) DestroyNow(*o);
+      if (GameObject* o = ref.Get()) DestroyNow(*o);
     }
   }
 }

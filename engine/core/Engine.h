@@ -174,6 +174,7 @@ class Engine {
 
   void DeliverPauseNotices();
   void RunPendingStarts();
+  std::vector<GameObject*> SnapshotObjects() const;
   void RunFixedSteps();
   void RunDelayedCalls();
   void RunRoutines();

@@ -1,0 +1,273 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace wc {
+
+// The mixer's copy of a clip, in the open device's sample format.
+struct AudioClip::DeviceCopy {
+  std::uint64_t deviceGeneration = 0;  // copies made for an earlier device are remade
+  std::vector<Uint8> buffer;           // Mix_QuickLoad_RAW does not own its samples
+  Mix_Chunk* chunk = nullptr;
+
+  DeviceCopy() = default;
+  DeviceCopy(const DeviceCopy&) = delete;
+  DeviceCopy& operator=(const DeviceCopy&) = delete;
+  // Mix_FreeChunk halts every channel still playing the chunk before the buffer goes.
+  ~DeviceCopy() {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+};
+
+AudioClip::AudioClip(std::string name, std::vector<std::int16_t> samples, int sampleRate, int channels)
+    : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate), channels_(channels) {}
+
+AudioClip::~AudioClip() = default;
+
+namespace {
+
+constexpr int kChannels = 32;
+std::uint64_t gDeviceGeneration = 0;
+
+// Asset names are relative paths inside the asset folder; anything else is refused, not resolved.
+bool IsPlainRelativeName(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos) return false;
+  std::filesystem::path p(name);
+  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+  for (const auto& part : p) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+int MixerVolume(float volume) {
+  return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+}  // namespace
+
+AudioSystem& AudioSystem::Global() {
+  static AudioSystem system;
+  return system;
+}
+
+double AudioSystem::Now() {
+  return Engine::HasCurrent() ? Engine::Current().realtimeSinceStartup() : 0.0;
+}
+
+void AudioSystem::Start(bool headless) {
+  if (started_) return;
+  started_ = true;
+  device_ = headless ? false : OpenDevice();
+}
+
+bool AudioSystem::OpenDevice() {
+  auto warn = [this](const std::string& why) {
+    if (!warnedNoDevice_) Log::Warning("Audio: no sound device (" + why + "); the game runs without sound");
+    warnedNoDevice_ = true;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    warn(SDL_GetError());
+    return false;
+  }
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    warn(Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  int channels = 0;
+  Mix_QuerySpec(&deviceRate_, &deviceFormat_, &channels);
+  deviceChannels_ = channels;
+  Mix_AllocateChannels(kChannels);
+  channelOwner_.assign(kChannels, 0);
+  Mix_MasterVolume(muted_ ? 0 : MIX_MAX_VOLUME);
+  ++gDeviceGeneration;
+  Log::Info("Audio: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + " device, " +
+            std::to_string(deviceRate_) + " Hz, " + std::to_string(deviceChannels_) + " channels");
+  return true;
+}
+
+void AudioSystem::Shutdown() {
+  if (device_) Mix_HaltChannel(-1);
+  voices_.clear();
+  for (auto& [name, clip] : clips_) clip->device_.reset();
+  clips_.clear();
+  if (device_) {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  channelOwner_.clear();
+  device_ = false;
+  started_ = false;
+}
+
+void AudioSystem::SetMuted(bool muted) {
+  muted_ = muted;
+  if (device_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
+void AudioSystem::SetPaused(bool paused) {
+  if (!device_) return;
+  if (paused) {
+    Mix_Pause(-1);
+  } else {
+    Mix_Resume(-1);
+    // Voices paused on their own stay paused.
+    for (auto& [id, v] : voices_) {
+      if (v.paused && v.channel >= 0 && channelOwner_[static_cast<std::size_t>(v.channel)] == id) Mix_Pause(v.channel);
+    }
+  }
+}
+
+std::shared_ptr<AudioClip> AudioSystem::LoadClip(const std::string& assetName, std::string& error) {
+  if (auto it = clips_.find(assetName); it != clips_.end()) return it->second;
+  if (!IsPlainRelativeName(assetName)) {
+    error = "not a path inside the asset folder";
+    return nullptr;
+  }
+  auto clip = AudioClip::LoadWav(Assets::Path(assetName), assetName, error);
+  if (clip) clips_[assetName] = clip;
+  return clip;
+}
+
+bool AudioSystem::MakeDeviceCopy(AudioClip& clip) {
+  if (clip.device_ && clip.device_->deviceGeneration == gDeviceGeneration) return true;
+  clip.device_.reset();
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels()), clip.sampleRate(), deviceFormat_,
+                        static_cast<Uint8>(deviceChannels_), deviceRate_) < 0) {
+    Log::Error("Audio: cannot convert \"" + clip.name() + "\" for the device: " + SDL_GetError());
+    return false;
+  }
+  auto copy = std::make_unique<AudioClip::DeviceCopy>();
+  const std::size_t inBytes = clip.samples().size() * sizeof(std::int16_t);
+  copy->buffer.resize(inBytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+  std::memcpy(copy->buffer.data(), clip.samples().data(), inBytes);
+  std::size_t outBytes = inBytes;
+  if (cvt.needed) {
+    cvt.buf = copy->buffer.data();
+    cvt.len = static_cast<int>(inBytes);
+    if (SDL_ConvertAudio(&cvt) < 0) {
+      Log::Error("Audio: cannot convert \"" + clip.name() + "\" for the device: " + SDL_GetError());
+      return false;
+    }
+    outBytes = static_cast<std::size_t>(cvt.len_cvt);
+  }
+  copy->buffer.resize(outBytes);
+  copy->chunk = Mix_QuickLoad_RAW(copy->buffer.data(), static_cast<Uint32>(outBytes));
+  if (!copy->chunk) {
+    Log::Error("Audio: cannot hand \"" + clip.name() + "\" to the mixer: " + Mix_GetError());
+    return false;
+  }
+  copy->deviceGeneration = gDeviceGeneration;
+  clip.device_ = std::move(copy);
+  return true;
+}
+
+void AudioSystem::ForgetFinished() {
+  std::erase_if(voices_, [this](auto& entry) {
+    const Voice& v = entry.second;
+    if (v.loop || v.paused) return false;
+    if (v.channel >= 0) {
+      return channelOwner_[static_cast<std::size_t>(v.channel)] != entry.first || !Mix_Playing(v.channel);
+    }
+    return Now() - v.startTime >= v.clip->length();
+  });
+}
+
+AudioSystem::VoiceId AudioSystem::Play(std::shared_ptr<AudioClip> clip, bool loop, float volume) {
+  if (!clip) return 0;
+  ForgetFinished();
+  Voice voice;
+  voice.clip = std::move(clip);
+  voice.loop = loop;
+  voice.volume = std::clamp(volume, 0.0f, 1.0f);
+  voice.startTime = Now();
+  const VoiceId id = nextVoice_++;
+  if (device_ && MakeDeviceCopy(*voice.clip)) {
+    Mix_Chunk* chunk = voice.clip->device_->chunk;
+    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0) {
+      // Every channel is busy: the oldest sound gives way, as on a phone's mixer. Voice ids rise with
+      // time, so the smallest id holding a channel started first.
+      for (auto& [otherId, other] : voices_) {
+        if (other.channel >= 0 && channelOwner_[static_cast<std::size_t>(other.channel)] == otherId) {
+          Mix_HaltChannel(other.channel);
+          channel = Mix_PlayChannel(other.channel, chunk, loop ? -1 : 0);
+          break;
+        }
+      }
+    }
+    if (channel >= 0 && channel < static_cast<int>(channelOwner_.size())) {
+      if (VoiceId previous = channelOwner_[static_cast<std::size_t>(channel)]) voices_.erase(previous);
+      channelOwner_[static_cast<std::size_t>(channel)] = id;
+      Mix_Volume(channel, MixerVolume(voice.volume));
+      voice.channel = channel;
+    } else {
+      Log::Warning("Audio: no free channel for \"" + voice.clip->name() + "\": " + Mix_GetError());
+    }
+  }
+  voices_.emplace(id, std::move(voice));
+  return id;
+}
+
+void AudioSystem::Stop(VoiceId id) {
+  auto it = voices_.find(id);
+  if (it == voices_.end()) return;
+  int channel = it->second.channel;
+  if (channel >= 0 && channelOwner_[static_cast<std::size_t>(channel)] == id) {
+    Mix_HaltChannel(channel);
+    channelOwner_[static_cast<std::size_t>(channel)] = 0;
+  }
+  voices_.erase(it);
+}
+
+void AudioSystem::SetVolume(VoiceId id, float volume) {
+  auto it = voices_.find(id);
+  if (it == voices_.end()) return;
+  it->second.volume = std::clamp(volume, 0.0f, 1.0f);
+  int channel = it->second.channel;
+  if (channel >= 0 && channelOwner_[static_cast<std::size_t>(channel)] == id) {
+    Mix_Volume(channel, MixerVolume(it->second.volume));
+  }
+}
+
+void AudioSystem::SetVoicePaused(VoiceId id, bool paused) {
+  auto it = voices_.find(id);
+  if (it == voices_.end() || it->second.paused == paused) return;
+  Voice& v = it->second;
+  v.paused = paused;
+  if (paused) {
+    v.pausedAt = Now();
+  } else {
+    v.startTime += Now() - v.pausedAt;
+  }
+  if (v.channel >= 0 && channelOwner_[static_cast<std::size_t>(v.channel)] == id) {
+    if (paused) {
+      Mix_Pause(v.channel);
+    } else {
+      Mix_Resume(v.channel);
+    }
+  }
+}
+
+bool AudioSystem::IsPlaying(VoiceId id) {
+  if (id == 0) return false;
+  ForgetFinished();
+  return voices_.count(id) > 0;
+}
+
+int AudioSystem::PlayingVoiceCount() {
+  ForgetFinished();
+  return static_cast<int>(voices_.size());
+}
+
+}  // namespace wc

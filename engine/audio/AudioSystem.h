@@ -1,0 +1,77 @@
+#pragma once
+// The sound output: one mixer device (SDL2_mixer) or none, a global mute, and the voices that play clips.
+//
+// Without a device (headless runs, or no sound card) everything still works on the clock: a voice "plays"
+// for its clip's length, so game code and tests see the same isPlaying answers either way.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace wc {
+
+class AudioSystem {
+ public:
+  using VoiceId = std::uint64_t;
+
+  static AudioSystem& Global();
+
+  // Opens the sound device unless `headless`. When no device opens, logs one warning and stays silent.
+  // Calling it again while started does nothing.
+  void Start(bool headless);
+  // Stops every voice, frees the mixer's copies of the clips and closes the device.
+  void Shutdown();
+  bool started() const { return started_; }
+  bool hasDevice() const { return device_; }
+
+  // Silences every voice without stopping it; voices keep their places and resume audibly on unmute.
+  void SetMuted(bool muted);
+  bool muted() const { return muted_; }
+
+  // Pauses the device's voices (the application went to the background).
+  void SetPaused(bool paused);
+
+  // Clips by asset name ("sounds/strike.wav", relative to the asset folder), loaded once and shared.
+  // Null and `error` set when the name is not a plain relative path, or the file is missing or bad.
+  std::shared_ptr<AudioClip> LoadClip(const std::string& assetName, std::string& error);
+
+  VoiceId Play(std::shared_ptr<AudioClip> clip, bool loop, float volume);
+  void Stop(VoiceId voice);
+  void SetVolume(VoiceId voice, float volume);
+  // A paused voice keeps its place and counts as playing.
+  void SetVoicePaused(VoiceId voice, bool paused);
+  bool IsPlaying(VoiceId voice);
+  int PlayingVoiceCount();
+
+ private:
+  struct Voice {
+    std::shared_ptr<AudioClip> clip;
+    bool loop = false;
+    float volume = 1;
+    double startTime = 0;
+    int channel = -1;  // mixer channel while a device is open
+    bool paused = false;
+    double pausedAt = 0;
+  };
+  static double Now();
+  bool OpenDevice();
+  bool MakeDeviceCopy(AudioClip& clip);
+  void ForgetFinished();
+
+  bool started_ = false;
+  bool device_ = false;
+  bool muted_ = false;
+  bool warnedNoDevice_ = false;
+  int deviceRate_ = 0;
+  std::uint16_t deviceFormat_ = 0;
+  int deviceChannels_ = 0;
+  std::map<std::string, std::shared_ptr<AudioClip>> clips_;
+  std::map<VoiceId, Voice> voices_;
+  std::vector<VoiceId> channelOwner_;
+  VoiceId nextVoice_ = 1;
+};
+
+}  // namespace wc

@@ -1,0 +1,22 @@
+#pragma once
+// Posts the game's analytics events: one per finished level, one per seen interstitial, and the conversion
+// events at the level numbers and interstitial counts the remote configuration lists. Keeps no state of
+// its own; callers pass the counts they persist. Main thread only.
+#include "engine/scene_io/FieldTable.h"
+#include "game/foundation/SingletonBehaviour.h"
+
+namespace wc {
+
+class FirebaseEventSender : public SingletonBehaviour<FirebaseEventSender> {
+ public:
+  void Start() override;
+
+  void PostLevelEnd(int level);
+  void PostConversionEventIfNeed(int level);
+  void PostEventOnINSTShownIfNeed(int times);
+  void PostEventOnINSTShown(int times);
+
+  static void Fields(FieldTable<FirebaseEventSender>&) {}
+};
+
+}  // namespace wc

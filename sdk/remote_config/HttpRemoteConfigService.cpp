@@ -1,0 +1,295 @@
+#include "sdk/remote_config/HttpRemoteConfigService.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "sdk/remote_config/HttpClient.h"
+#include "sdk/remote_config/RemoteConfigDocument.h"
+#include "sdk/remote_config/WorkQueue.h"
+
+namespace wc::sdk {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::system_clock;
+
+constexpr std::size_t kLargestDocument = 1 << 20;
+// How long a throttled answer without a usable Retry-After keeps fetches away.
+constexpr std::chrono::seconds kDefaultThrottle{60};
+constexpr const char* kCacheFile = "remote_config.json";
+
+std::optional<std::string> ReadSmallFile(const fs::path& path, std::string& error) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (ec) {
+    error = ec.message();
+    return std::nullopt;
+  }
+  if (size > kLargestDocument) {
+    error = "larger than " + std::to_string(kLargestDocument) + " bytes";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot be opened";
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  if (in.gcount() != static_cast<std::streamsize>(size)) {
+    error = "could not be read whole";
+    return std::nullopt;
+  }
+  return text;
+}
+
+class HttpRemoteConfigService final : public RemoteConfigService {
+ public:
+  explicit HttpRemoteConfigService(HttpRemoteConfigOptions options)
+      : options_(std::move(options)), worker_(std::make_shared<WorkQueue>("remote config")) {
+    LoadCache();
+  }
+  ~HttpRemoteConfigService() override {
+    cancel_ = true;
+    worker_->Shutdown();
+  }
+
+  Task<DependencyStatus> CheckAndFixDependenciesAsync() override {
+    TaskCompletionSource<DependencyStatus> source(worker_);
+    worker_->Post([this, source]() mutable { source.SetResult(CheckDependencies()); });
+    return source.GetTask();
+  }
+
+  void SetDefaults(const std::vector<std::pair<std::string, ConfigDefault>>& defaults) override {
+    ConfigEntries next;
+    for (auto& [key, value] : defaults) next[key] = ConfigDefaultText(value);
+    std::lock_guard lock(mutex_);
+    defaults_ = std::move(next);
+  }
+
+  Task<> FetchAsync(std::chrono::seconds cacheExpiration) override {
+    TaskCompletionSource<> source(worker_);
+    {
+      std::lock_guard lock(mutex_);
+      info_.lastFetchStatus = LastFetchStatus::Pending;
+    }
+    worker_->Post([this, source, cacheExpiration]() mutable { Fetch(source, cacheExpiration); });
+    return source.GetTask();
+  }
+
+  ConfigInfo Info() const override {
+    std::lock_guard lock(mutex_);
+    return info_;
+  }
+
+  bool ActivateFetched() override {
+    ConfigEntries active;
+    Clock::time_point fetchTime;
+    {
+      std::lock_guard lock(mutex_);
+      if (!fetched_) return false;
+      active_ = std::move(*fetched_);
+      fetched_.reset();
+      active = active_;
+      fetchTime = info_.fetchTime;
+    }
+    SaveCache(active, fetchTime);
+    return true;
+  }
+
+  ConfigValue GetValue(const std::string& key) const override {
+    std::lock_guard lock(mutex_);
+    if (auto it = active_.find(key); it != active_.end()) return {it->second, ValueSource::Remote};
+    if (auto it = defaults_.find(key); it != defaults_.end()) return {it->second, ValueSource::Default};
+    return {};
+  }
+
+ private:
+  DependencyStatus CheckDependencies() {
+    if (!options_.url.empty() && !IsValidHttpUrl(options_.url)) {
+      Log::Error("Remote configuration address is not a valid http or https address");
+      return DependencyStatus::UnavailableInvalid;
+    }
+    if (options_.url.empty() && !fs::exists(options_.bundledDocument)) {
+      Log::Error("Bundled remote configuration is missing: " + options_.bundledDocument.string());
+      return DependencyStatus::UnavailableMissing;
+    }
+    std::error_code ec;
+    fs::create_directories(options_.dataDir, ec);
+    fs::path probe = options_.dataDir / ".remote_config.probe";
+    {
+      std::ofstream out(probe, std::ios::trunc);
+      if (ec || !out || !(out << "ok") || !out.flush()) {
+        Log::Error("Remote configuration cache folder is not writable: " + options_.dataDir.string());
+        return DependencyStatus::UnavailablePermission;
+      }
+    }
+    fs::remove(probe, ec);
+    return DependencyStatus::Available;
+  }
+
+  void Fetch(TaskCompletionSource<>& source, std::chrono::seconds cacheExpiration) {
+    auto now = Clock::now();
+    {
+      std::lock_guard lock(mutex_);
+      // A zero expiration always asks the server; any other never asks more often than the minimum interval.
+      auto expiration = cacheExpiration.count() > 0 ? std::max(cacheExpiration, options_.minimumFetchInterval)
+                                                    : std::chrono::seconds(0);
+      bool fresh = expiration.count() > 0 && info_.fetchTime != Clock::time_point{} &&
+                   now < info_.fetchTime + expiration;
+      if (fresh) {
+        info_.lastFetchStatus = LastFetchStatus::Success;
+        info_.lastFetchFailureReason = FetchFailureReason::Invalid;
+        source.SetResult();
+        return;
+      }
+      if (now < info_.throttledEndTime) {
+        FailLocked(FetchFailureReason::Throttled);
+        source.SetException("fetches are throttled");
+        return;
+      }
+    }
+
+    std::string text;
+    if (options_.url.empty()) {
+      std::string error;
+      auto document = ReadSmallFile(options_.bundledDocument, error);
+      if (!document) return Fail(source, FetchFailureReason::Error, "the bundled document " + error);
+      text = std::move(*document);
+    } else {
+      HttpRequest request;
+      request.url = options_.url;
+      request.timeoutSeconds = options_.timeoutSeconds;
+      request.maxResponseBytes = kLargestDocument;
+      request.cancel = &cancel_;
+      HttpResponse response = SendHttpRequest(request);
+      if (response.status == 429) {
+        auto end = ParseRetryAfter(response.retryAfter, Clock::now()).value_or(Clock::now() + kDefaultThrottle);
+        std::lock_guard lock(mutex_);
+        info_.throttledEndTime = end;
+        FailLocked(FetchFailureReason::Throttled);
+        source.SetException("the server throttled the fetch");
+        return;
+      }
+      if (response.status == 0) return Fail(source, FetchFailureReason::Error, response.error);
+      if (!response.Ok()) {
+        return Fail(source, FetchFailureReason::Error, "the server answered HTTP " + std::to_string(response.status));
+      }
+      text = std::move(response.body);
+    }
+
+    std::string error;
+    std::string skipped;
+    auto entries = ParseRemoteConfigDocument(text, error, &skipped);
+    if (!entries) return Fail(source, FetchFailureReason::Error, error);
+    if (!skipped.empty()) Log::Warning("Remote configuration entries that are not values were skipped: " + skipped);
+    {
+      std::lock_guard lock(mutex_);
+      fetched_ = std::move(*entries);
+      info_.lastFetchStatus = LastFetchStatus::Success;
+      info_.lastFetchFailureReason = FetchFailureReason::Invalid;
+      info_.fetchTime = Clock::now();
+    }
+    source.SetResult();
+  }
+
+  void Fail(TaskCompletionSource<>& source, FetchFailureReason reason, const std::string& why) {
+    Log::Warning("Remote configuration fetch failed: " + why);
+    {
+      std::lock_guard lock(mutex_);
+      FailLocked(reason);
+    }
+    source.SetException(why);
+  }
+  void FailLocked(FetchFailureReason reason) {
+    info_.lastFetchStatus = LastFetchStatus::Failure;
+    info_.lastFetchFailureReason = reason;
+  }
+
+  fs::path CachePath() const { return options_.dataDir / kCacheFile; }
+
+  // The activated values of the last run; a damaged file is set aside, so nothing in it is lost.
+  void LoadCache() {
+    fs::path path = CachePath();
+    std::error_code ec;
+    if (options_.dataDir.empty() || !fs::exists(path, ec)) return;
+    std::string error;
+    auto text = ReadSmallFile(path, error);
+    std::optional<ConfigEntries> entries;
+    if (text) entries = ParseRemoteConfigDocument(*text, error);
+    if (!entries) {
+      fs::path aside = path;
+      aside += ".unreadable";
+      fs::rename(path, aside, ec);
+      Log::Warning("Remote configuration cache " + path.string() + " is unreadable (" + error +
+                   "); starting from the defaults, the file was kept as " + aside.filename().string());
+      return;
+    }
+    active_ = std::move(*entries);
+    // The time of the fetch those values came from, so the minimum interval holds across runs.
+    auto document = nlohmann::json::parse(*text, nullptr, false);
+    if (document.is_object() && document.contains("fetch_time") && document["fetch_time"].is_number_integer()) {
+      auto seconds = document["fetch_time"].get<std::int64_t>();
+      if (seconds > 0) info_.fetchTime = Clock::time_point(std::chrono::seconds(seconds));
+    }
+  }
+
+  void SaveCache(const ConfigEntries& active, Clock::time_point fetchTime) {
+    std::error_code ec;
+    fs::create_directories(options_.dataDir, ec);
+    fs::path path = CachePath();
+    fs::path temporary = path;
+    temporary += ".tmp";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      nlohmann::json document = nlohmann::json::parse(WriteRemoteConfigDocument(active));
+      document["fetch_time"] =
+          std::chrono::duration_cast<std::chrono::seconds>(fetchTime.time_since_epoch()).count();
+      out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+      out.flush();
+      if (!out) {
+        Log::Warning("Could not save the remote configuration to " + path.string());
+        return;
+      }
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) Log::Warning("Could not save the remote configuration to " + path.string() + ": " + ec.message());
+  }
+
+  const HttpRemoteConfigOptions options_;
+  std::shared_ptr<WorkQueue> worker_;
+  std::atomic<bool> cancel_{false};
+  mutable std::mutex mutex_;
+  ConfigEntries defaults_;
+  ConfigEntries active_;
+  std::optional<ConfigEntries> fetched_;
+  ConfigInfo info_;
+};
+
+}  // namespace
+
+std::shared_ptr<RemoteConfigService> CreateHttpRemoteConfigService(HttpRemoteConfigOptions options) {
+  return std::make_shared<HttpRemoteConfigService>(std::move(options));
+}
+
+std::shared_ptr<RemoteConfigService> CreateRealRemoteConfigService(const Settings& settings,
+                                                                   const std::filesystem::path& dataDir) {
+  HttpRemoteConfigOptions options;
+  options.url = settings.GetString("remote_config.url");
+  options.timeoutSeconds = settings.GetDouble("remote_config.timeout_seconds");
+  options.minimumFetchInterval = std::chrono::seconds(settings.GetInt("remote_config.minimum_fetch_interval_seconds"));
+  options.dataDir = dataDir;
+  options.bundledDocument = Assets::Path("config/remote_config.json");
+  return CreateHttpRemoteConfigService(std::move(options));
+}
+
+}  // namespace wc::sdk

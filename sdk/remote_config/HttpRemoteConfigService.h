@@ -1,0 +1,27 @@
+#pragma once
+// The real remote configuration service: fetches {"entries": {...}} over HTTP(S), or serves the bundled
+// document when no address is set, and keeps the activated values in the data folder for the next run.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "sdk/remote_config/RemoteConfigService.h"
+
+namespace wc::sdk {
+
+struct HttpRemoteConfigOptions {
+  std::string url;  // empty: serve `bundledDocument`
+  double timeoutSeconds = 10;
+  std::chrono::seconds minimumFetchInterval{43200};
+  std::filesystem::path dataDir;          // holds remote_config.json
+  std::filesystem::path bundledDocument;  // assets/config/remote_config.json
+};
+
+std::shared_ptr<RemoteConfigService> CreateHttpRemoteConfigService(HttpRemoteConfigOptions options);
+
+// From the remote_config.* settings and the bundled document under the asset folder.
+std::shared_ptr<RemoteConfigService> CreateRealRemoteConfigService(const Settings& settings,
+                                                                   const std::filesystem::path& dataDir);
+
+}  // namespace wc::sdk

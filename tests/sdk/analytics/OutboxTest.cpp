@@ -1,0 +1,210 @@
+// The real analytics service: its durable outbox, the uploader against an HTTP server in the test process,
+// a process killed mid-run, and the outbox printout.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "sdk/analytics/OutboxAnalyticsService.h"
+#include "tests/sdk/remote_config/LocalHttpServer.h"
+#include "tests/sdk/remote_config/TempFolder.h"
+
+namespace wc::sdk {
+namespace {
+
+using testing::LocalHttpServer;
+using testing::WaitFor;
+
+class OutboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Log::SetConsoleEnabled(false); }
+  OutboxOptions Options(std::string endpoint = "") {
+    OutboxOptions options;
+    options.file = folder.path() / kAnalyticsOutboxFile;
+    options.endpoint = std::move(endpoint);
+    options.timeoutSeconds = 2;
+    options.retryInitialSeconds = 0.02;
+    options.retryMaxSeconds = 0.05;
+    return options;
+  }
+  std::vector<OutboxRecord> OnDisk() {
+    std::string error;
+    auto records = ReadOutboxFile(folder.path() / kAnalyticsOutboxFile, error);
+    EXPECT_TRUE(records) << error;
+    return records.value_or(std::vector<OutboxRecord>{});
+  }
+
+  testing::TempFolder folder;
+  LogCapture log;
+};
+
+TEST_F(OutboxTest, EventIsOnDiskWhenLogEventReturns) {
+  OutboxAnalyticsService service(Options());
+  service.LogEvent("level_end", {{"level", "5"}});
+  auto records = OnDisk();  // a second connection: what another process would see
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].name, "level_end");
+  EXPECT_EQ(records[0].parameters, R"({"level":"5"})");
+  EXPECT_EQ(records[0].session, service.outbox().session());
+  EXPECT_GT(records[0].timeMs, 1'600'000'000'000);
+}
+
+TEST_F(OutboxTest, WithoutEndpointTheOldestGoPastTheLimit) {
+  OutboxOptions options = Options();
+  options.limit = 5;
+  OutboxAnalyticsService service(options);
+  for (int i = 1; i <= 8; ++i) service.LogEvent("e" + std::to_string(i));
+  std::vector<std::string> names;
+  for (auto& r : OnDisk()) names.push_back(r.name);
+  EXPECT_THAT(names, ::testing::ElementsAre("e4", "e5", "e6", "e7", "e8"));
+  EXPECT_EQ(service.outbox().Count(), 5);
+  EXPECT_EQ(log.Count("Analytics outbox holds 5 records; the oldest are dropped to make room"), 1);
+}
+
+TEST_F(OutboxTest, EventsAreDeliveredOnceAfterTheEndpointComesBack) {
+  int port = testing::ClosedPort();
+  OutboxOptions options = Options("http://127.0.0.1:" + std::to_string(port) + "/collect");
+  options.batchSize = 2;
+  auto service = std::make_unique<OutboxAnalyticsService>(options);
+  for (int i = 0; i < 5; ++i) service->LogEvent("e" + std::to_string(i), {{"n", std::to_string(i)}});
+  ASSERT_TRUE(WaitFor([&] { return log.ContainsSubstring("Analytics upload failed ("); }));
+
+  // Back, but overloaded for its first answer.
+  std::mutex mutex;
+  std::map<std::string, int> received;
+  std::vector<std::string> names;
+  int answers = 0;
+  LocalHttpServer server;
+  server.server().Post("/collect", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    if (answers++ == 0) {
+      res.status = 503;
+      return;
+    }
+    auto body = nlohmann::json::parse(req.body);
+    for (auto& e : body["events"]) {
+      ++received[e["event_id"].get<std::string>()];
+      names.push_back(e["name"]);
+      if (e["name"] != "late") {
+        EXPECT_EQ(e["parameters"]["n"], e["name"].get<std::string>().substr(1));
+      }
+    }
+    res.status = 200;
+  });
+  server.Start(port);
+  ASSERT_TRUE(WaitFor([&] { return service->outbox().Count() == 0; }));
+  EXPECT_TRUE(log.ContainsSubstring("Analytics upload failed (HTTP 503)"));
+
+  // A later event goes out alone; nothing acknowledged is posted again.
+  service->LogEvent("late");
+  ASSERT_TRUE(WaitFor([&] { return service->outbox().Count() == 0; }));
+  service.reset();
+  std::lock_guard lock(mutex);
+  EXPECT_THAT(names, ::testing::ElementsAre("e0", "e1", "e2", "e3", "e4", "late"));
+  EXPECT_EQ(received.size(), 6u);
+  for (auto& [id, times] : received) EXPECT_EQ(times, 1) << id;
+  EXPECT_TRUE(OnDisk().empty());
+}
+
+TEST_F(OutboxTest, EventsStoredBeforeAKillAreThereAfterIt) {
+  int acks[2];
+  ASSERT_EQ(pipe(acks), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    close(acks[0]);
+    OutboxAnalyticsService service(Options());
+    for (int i = 0;; ++i) {
+      service.LogEvent("e" + std::to_string(i));
+      char byte = 1;
+      if (write(acks[1], &byte, 1) != 1) _exit(1);
+    }
+  }
+  close(acks[1]);
+  int acknowledged = 0;
+  char byte;
+  while (acknowledged < 200 && read(acks[0], &byte, 1) == 1) ++acknowledged;
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(acks[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(acknowledged, 200);
+
+  auto records = OnDisk();
+  ASSERT_GE(records.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(records[i].name, "e" + std::to_string(i));
+
+  // The next run picks the outbox up where the killed one left it.
+  OutboxAnalyticsService next(Options());
+  EXPECT_EQ(next.outbox().Count(), static_cast<std::int64_t>(records.size()));
+}
+
+TEST_F(OutboxTest, PrintoutIsOneJsonLinePerEventOldestFirst) {
+  {
+    OutboxAnalyticsService service(Options());
+    service.LogEvent("level_end", {{"level", "3"}});
+    service.LogEvent("inst_times_5");
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(PrintAnalyticsOutbox(folder.path(), out, err), 0);
+  std::istringstream lines(out.str());
+  std::string line;
+  std::vector<nlohmann::json> parsed;
+  while (std::getline(lines, line)) parsed.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[0]["name"], "level_end");
+  EXPECT_EQ(parsed[0]["parameters"], nlohmann::json({{"level", "3"}}));
+  EXPECT_EQ(parsed[1]["name"], "inst_times_5");
+  EXPECT_EQ(parsed[1]["parameters"], nlohmann::json::object());
+  EXPECT_LT(parsed[0]["id"].get<int>(), parsed[1]["id"].get<int>());
+  EXPECT_THAT(parsed[0]["time"].get<std::string>(), ::testing::MatchesRegex("....-..-..T..:..:..\\....Z"));
+  EXPECT_EQ(parsed[0]["session"].get<std::string>().size(), 32u);
+
+  std::ostringstream none, noErr;
+  testing::TempFolder empty;
+  EXPECT_EQ(PrintAnalyticsOutbox(empty.path(), none, noErr), 0);
+  EXPECT_EQ(none.str(), "");
+}
+
+TEST_F(OutboxTest, DamagedOutboxIsSetAsideAndANewOneStarts) {
+  testing::WriteFile(folder.path() / kAnalyticsOutboxFile, std::string(4096, 'x'));
+  std::ostringstream out, err;
+  EXPECT_EQ(PrintAnalyticsOutbox(folder.path(), out, err), 1);
+  EXPECT_THAT(err.str(), ::testing::HasSubstr("cannot read"));
+
+  OutboxAnalyticsService service(Options());
+  EXPECT_TRUE(service.outbox().durable());
+  EXPECT_TRUE(log.ContainsSubstring("is unreadable"));
+  service.LogEvent("after");
+  EXPECT_EQ(OnDisk().size(), 1u);
+  int asides = 0;
+  for (auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    if (entry.path().filename().string().starts_with("analytics.sqlite3.unreadable-")) {
+      ++asides;
+      EXPECT_EQ(testing::ReadFile(entry.path()), std::string(4096, 'x'));
+    }
+  }
+  EXPECT_EQ(asides, 1);
+}
+
+TEST_F(OutboxTest, UnusableFolderKeepsEventsInMemoryForTheRun) {
+  testing::WriteFile(folder.path() / "file", "not a folder");
+  OutboxOptions options = Options();
+  options.file = folder.path() / "file" / kAnalyticsOutboxFile;
+  OutboxAnalyticsService service(options);
+  EXPECT_FALSE(service.outbox().durable());
+  EXPECT_TRUE(log.ContainsSubstring("records are kept in memory for this run only"));
+  service.LogEvent("kept");
+  EXPECT_EQ(service.outbox().Count(), 1);
+}
+
+}  // namespace
+}  // namespace wc::sdk
