@@ -1,16 +1,47 @@
 #include "app/Boot.h"
 
+#include "engine/anim/AnimComponents.h"
 #include "engine/core/Settings.h"
+#include "engine/fx/FxComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene_io/ComponentRegistry.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/video/VideoComponents.h"
+#include "game/flow/FlowComponents.h"
+#include "game/services/ServiceComponents.h"
+#include "game/notifications/NotificationComponents.h"
+#include "sdk/haptics/HapticsService.h"
+#include "sdk/links/LinkOpener.h"
+#include "sdk/notifications/NotificationSettings.h"
 
 namespace wc::app {
 
-void RegisterAllComponents(ComponentRegistry& /*registry*/) {}
+void RegisterAllComponents(ComponentRegistry& registry) {
+  ui::RegisterUiComponents(registry);
+  RegisterPhysicsComponents(registry);
+  RegisterAudioComponents(registry);
+  RegisterVideoComponents(registry);
+  RegisterServiceComponents(registry);
+  RegisterNotificationComponents(registry);
+  RegisterFlowComponents(registry);
+  RegisterRenderComponents(registry);
+  RegisterAnimComponents(registry);
+  RegisterFxComponents(registry);
+}
+
+void ApplyAllSettings(const Settings& settings) { ui::ApplyUiSettings(settings); }
 
 void DefineAllSettings(Settings& settings) {
   settings.Define("engine.fixed_delta_time", 0.02, "seconds per fixed physics step");
   settings.Define("engine.random_seed", std::int64_t{0}, "seed of the game's random source; 0 takes one from the clock");
-  settings.Define("engine.first_scene", std::string("Sample"), "scene a run starts in");
+  settings.Define("engine.first_scene", std::string("LoadingScene"), "scene a run starts in");
+  ui::DefineUiSettings(settings);
+  DefineServiceSettings(settings);
+  DefineNotificationSettings(settings);
+  DefineLinkSettings(settings);
+  DefineHapticsSettings(settings);
 }
 
 }  // namespace wc::app

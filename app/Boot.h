@@ -9,5 +9,7 @@ namespace wc::app {
 
 void RegisterAllComponents(ComponentRegistry& registry);
 void DefineAllSettings(Settings& settings);
+// Hands the settings' final values to the modules that read them at start-up.
+void ApplyAllSettings(const Settings& settings);
 
 }  // namespace wc::app

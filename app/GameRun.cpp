@@ -4,13 +4,21 @@
 #include <iostream>
 
 #include "app/Boot.h"
+#include "app/ServiceHost.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Trace.h"
+#include "engine/platform/Display.h"
+#include "engine/physics/LayerCollisionTable.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/Camera.h"
 #include "engine/scene_io/SceneFiles.h"
+#include "engine/tween/TweenModule.h"
+#include "engine/ui/UiSystem.h"
+#include "sdk/notifications/PauseSchedule.h"
 
 namespace wc::app {
 namespace {
@@ -55,30 +63,69 @@ int RunGame(const RunOptions& options) {
   prefs::PlayerPrefs::SetStore(store.get());
   TracePrefsWrites(*store);
 
+  // --- display (picture): a window, or an offscreen surface when only screenshots are asked for headless.
+  std::unique_ptr<Display> display;
+  if (!options.headless || options.screenshotDir) {
+    DisplayOptions displayOptions;
+    displayOptions.fullscreen = options.fullscreen;
+    displayOptions.screenshotDir = options.screenshotDir;
+    displayOptions.offscreen = options.headless;
+    display = Display::Create(displayOptions);
+    if (!display && !options.headless) Log::Warning("No display could be opened; running headless.");
+  }
+  // --- end display
+
   EngineOptions engineOptions;
-  engineOptions.headless = options.headless;
+  engineOptions.headless = options.headless || !display;
   engineOptions.fixedDeltaTime = static_cast<float>(settings.GetDouble("engine.fixed_delta_time"));
   engineOptions.randomSeed = SeedFrom(settings);
   int exitCode = 0;
+  ServiceHost services(settings, dataDir, options.headless);
   {
     Engine engine(engineOptions);
     auto files = std::make_shared<SceneFiles>(Assets::Root());
     SceneFiles::SetCurrent(files.get());
     engine.SetSceneSource(files);
     engine.sceneLoaded().AddListener([](Scene& scene) { Trace::Record("scene", {{"name", scene.name()}}); });
-    if (!options.headless) {
-      Log::Warning("This build has no display yet; running headless.");
-    }
+    PhysicsOptions physicsOptions;
+    physicsOptions.layers = LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"));
+    PhysicsWorld physics(std::move(physicsOptions));
+    engine.AddModule(&physics);
+    // Pointer events carry the world point under the finger, and UI conversions use the scene's main camera.
+    ui::UiSystem::Global().SetMainCamera([]() -> const ScreenProjector* { return Camera::main(); });
+    ui::UiSystem::Global().SetWorldRaycaster([&physics](const Ray& ray) -> std::optional<Vector3> {
+      if (auto hit = physics.Raycast(ray.origin, ray.direction, 1000.0f)) return hit->point;
+      return std::nullopt;
+    });
+    // Tweens before the UI, so layout sees this frame's tweened values; both before the display draws.
+    tween::TweenModule tweens;
+    ui::UiModule ui;
+    engine.AddModule(&tweens);
+    engine.AddModule(&ui);
+    if (display) engine.AddModule(display.get());
+    services.Attach(engine);
+    notifications::PauseSchedule pauses(engine, options.pauseAt, options.resumeAt);
+    engine.AddModule(&pauses);
 
     std::string first = options.scene.empty() ? settings.GetString("engine.first_scene") : options.scene;
     if (!engine.LoadFirstScene(first)) {
       exitCode = 1;
     } else {
+      // A phone tells a starting app that it is in the foreground; behaviours hear it on the first frame.
+      engine.NotifyPause(false);
       for (int frame = 0; !engine.quitRequested() && (options.frames < 0 || frame < options.frames); ++frame) {
-        engine.Frame();
+        engine.Frame(display && !options.headless ? std::optional<float>(display->FrameSeconds()) : std::nullopt);
         Trace::SetGameTime(engine.unscaledFrameTime());
       }
+      if (engine.quitRequested()) {
+        // Closing the window is leaving the app: behaviours hear the pause (and schedule what they owe).
+        engine.NotifyPause(true);
+        engine.Frame();
+      }
     }
+    services.Detach(engine);
+    ui::UiSystem::Global().SetWorldRaycaster(nullptr);
+    ui::UiSystem::Global().SetMainCamera(nullptr);
     SceneFiles::SetCurrent(nullptr);
   }
   prefs::PlayerPrefs::SetStore(nullptr);

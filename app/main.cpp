@@ -11,6 +11,7 @@
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/foundation/ProjectConstants.h"
+#include "sdk/notifications/PauseSchedule.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
   cli.add_option("--set", sets, "set a setting, KEY=VALUE (repeatable)");
   cli.add_option("--trace", traceFile, "write JSON lines of what the run did to FILE");
   cli.add_option("--screenshot", screenshotDir, "write a PNG of the first frame of every scene to DIR");
+  double pauseAt = -1, resumeAt = -1;
+  cli.add_option("--pause-at", pauseAt, "go to the background at this game second, as leaving the app would");
+  cli.add_option("--resume-at", resumeAt, "come back at this game second");
 
   std::vector<std::string> prefsArgs;
   auto* prefsCmd = cli.add_subcommand("prefs", "read and change the save data: list, get KEY, set KEY VALUE, delete KEY");
@@ -59,6 +63,12 @@ int main(int argc, char** argv) {
   if (!configFile.empty()) options.configFile = configFile;
   if (!traceFile.empty()) options.traceFile = traceFile;
   if (!screenshotDir.empty()) options.screenshotDir = screenshotDir;
+  if (pauseAt >= 0 || cli.count("--pause-at")) options.pauseAt = pauseAt;
+  if (resumeAt >= 0 || cli.count("--resume-at")) options.resumeAt = resumeAt;
+  if (auto problem = notifications::PauseSchedule::Check(options.pauseAt, options.resumeAt)) {
+    std::cerr << "wendlecove: " << *problem << "\n";
+    return 2;
+  }
 
   if (*prefsCmd) {
     Log::SetConsoleEnabled(false);
@@ -84,6 +94,7 @@ int main(int argc, char** argv) {
     std::cerr << "wendlecove: " << e.what() << "\n";
     return 2;
   }
+  app::ApplyAllSettings(settings);
   app::RegisterAllComponents(ComponentRegistry::Global());
   return app::RunGame(options);
 }

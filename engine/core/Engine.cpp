@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -501,11 +502,11 @@ void Engine::DestroyNow(GameObject& object) {
     std::erase(siblings, &object.transform());
     object.transform().parent_ = nullptr;
   }
-  if (scene) DetachAndErase(*scene);
-}
-
-void Engine::DetachAndErase(Scene& scene) {
-  std::erase_if(scene.objects_, [](const auto& o) { return o->markedForDestroy_; });
+  // Only this hierarchy goes now: other objects marked this frame still owe their own OnDisable/OnDestroy.
+  if (scene) {
+    std::unordered_set<const GameObject*> doomed(all.begin(), all.end());
+    std::erase_if(scene->objects_, [&](const auto& o) { return doomed.count(o.get()) > 0; });
+  }
 }
 
 void Engine::MoveToPersistentScene(GameObject& object) {

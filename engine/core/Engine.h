@@ -192,7 +192,6 @@ class Engine {
   void SendDisable(Component& c);
   void DestroyNow(GameObject& object);
   void MarkHierarchy(GameObject& object);
-  void DetachAndErase(Scene& scene);
 
   EngineOptions options_;
   std::shared_ptr<SceneSource> sceneSource_;

@@ -85,7 +85,10 @@ TEST(ServicesTemplate, HoldsTheThreeServiceBehaviours) {
   TestWorld world;
   nlohmann::json ours = {{"name", "Services"}, {"children", nlohmann::json::array()}};
   for (auto& child : document["children"]) {
-    if (child.contains("components") && child["components"][0]["type"] != "SceneTransition") ours["children"].push_back(child);
+    if (!child.contains("components")) continue;
+    const std::string type = child["components"][0]["type"];
+    if (type == "RemoteConfigDataStore" || type == "FirebaseEventSender" || type == "TenjinManager")
+      ours["children"].push_back(child);
   }
   world.AddTemplate("OurServices", ours.dump());
   world.AddScene("Boot", R"({"objects": [{"template": "OurServices"}]})");

@@ -1,0 +1,59 @@
+#include "app/ServiceHost.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Settings.h"
+#include "game/foundation/PersistedValues.h"
+#include "sdk/analytics/OutboxAnalyticsService.h"
+#include "sdk/attribution/OutboxAttributionService.h"
+#include "sdk/haptics/SdlRumbleHaptics.h"
+#include "sdk/links/XdgLinkOpener.h"
+#include "sdk/notifications/NotificationSettings.h"
+#include "sdk/remote_config/HttpRemoteConfigService.h"
+
+namespace wc::app {
+
+struct ServiceHost::Parts {
+  std::unique_ptr<notifications::DesktopNotificationService> notifications;
+  std::unique_ptr<links::XdgLinkOpener> links;
+  std::unique_ptr<haptics::HapticsService> haptics;
+};
+
+ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& dataDir, bool headless)
+    : parts_(std::make_unique<Parts>()) {
+  sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir));
+  sdk::AnalyticsService::SetCurrent(sdk::CreateRealAnalyticsService(settings, dataDir));
+  sdk::AttributionService::SetCurrent(sdk::CreateRealAttributionService(settings, dataDir));
+
+  parts_->notifications = notifications::CreateDesktopNotificationService(settings, dataDir);
+  notifications::SetCurrentNotificationService(parts_->notifications.get());
+  parts_->links = std::make_unique<links::XdgLinkOpener>(links::XdgLinkOpener::FromSettings(settings));
+  links::SetCurrentLinkOpener(parts_->links.get());
+  parts_->haptics = haptics::CreateHaptics(settings, headless);
+  haptics::SetCurrentHaptics(parts_->haptics.get());
+
+  AudioSystem::Global().Start(headless);
+  AudioSystem::Global().SetMuted(!SoundActive::Value());
+}
+
+ServiceHost::~ServiceHost() {
+  AudioSystem::Global().Shutdown();
+  haptics::SetCurrentHaptics(nullptr);
+  links::SetCurrentLinkOpener(nullptr);
+  notifications::SetCurrentNotificationService(nullptr);
+  // The notification service waits briefly for a desktop that does not answer, then lets it go.
+  parts_.reset();
+  sdk::AttributionService::SetCurrent(nullptr);
+  sdk::AnalyticsService::SetCurrent(nullptr);
+  sdk::RemoteConfigService::SetCurrent(nullptr);
+}
+
+void ServiceHost::Attach(Engine& engine) { engine.AddModule(parts_->notifications.get()); }
+
+void ServiceHost::Detach(Engine& engine) { engine.RemoveModule(parts_->notifications.get()); }
+
+void ServiceHost::SetBringToFront(std::function<void()> bringToFront) {
+  parts_->notifications->SetBringToFront(std::move(bringToFront));
+}
+
+}  // namespace wc::app

@@ -1,0 +1,34 @@
+#pragma once
+// The real outside-service stand-ins of a run (remote configuration, analytics, attribution, notifications,
+// links, haptics, sound): made before the engine, handed to the game through the services' locators, and
+// withdrawn after the engine has gone, so no behaviour outlives the service it calls.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace wc {
+class Engine;
+class Settings;
+}  // namespace wc
+
+namespace wc::app {
+
+class ServiceHost {
+ public:
+  ServiceHost(const Settings& settings, const std::filesystem::path& dataDir, bool headless);
+  ~ServiceHost();
+  ServiceHost(const ServiceHost&) = delete;
+  ServiceHost& operator=(const ServiceHost&) = delete;
+
+  // Adds the services that take part in the frame; Detach before the engine goes.
+  void Attach(Engine& engine);
+  void Detach(Engine& engine);
+  // What a notification's "Open" action does to bring the game forward (the window raises itself).
+  void SetBringToFront(std::function<void()> bringToFront);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace wc::app

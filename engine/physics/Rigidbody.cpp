@@ -1,0 +1,65 @@
+#include "engine/physics/Rigidbody.h"
+
+#include "engine/physics/PhysicsWorld.h"
+
+namespace wc {
+
+void Rigidbody::OnEnable() {
+  if (auto* world = PhysicsWorld::Current()) world->Add(*this);
+}
+
+void Rigidbody::OnDisable() {
+  if (auto* world = PhysicsWorld::Current()) world->Remove(*this);
+}
+
+Vector3 Rigidbody::velocity() const {
+  auto* world = PhysicsWorld::Current();
+  return world && record_ ? world->Velocity(*this) : pendingVelocity_;
+}
+
+void Rigidbody::SetVelocity(Vector3 v) {
+  auto* world = PhysicsWorld::Current();
+  if (world && record_) {
+    world->SetVelocity(*this, v);
+  } else {
+    pendingVelocity_ = v;
+  }
+}
+
+Vector3 Rigidbody::angularVelocity() const {
+  auto* world = PhysicsWorld::Current();
+  return world && record_ ? world->AngularVelocity(*this) : pendingAngularVelocity_;
+}
+
+void Rigidbody::SetAngularVelocity(Vector3 w) {
+  auto* world = PhysicsWorld::Current();
+  if (world && record_) {
+    world->SetAngularVelocity(*this, w);
+  } else {
+    pendingAngularVelocity_ = w;
+  }
+}
+
+void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+  if (auto* world = PhysicsWorld::Current(); world && record_) world->AddForce(*this, force, static_cast<int>(mode));
+}
+
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+  if (auto* world = PhysicsWorld::Current(); world && record_) world->AddTorque(*this, torque, static_cast<int>(mode));
+}
+
+Vector3 Rigidbody::worldCenterOfMass() const {
+  auto* world = PhysicsWorld::Current();
+  return world && record_ ? world->WorldCenterOfMass(*this) : transform().position();
+}
+
+bool Rigidbody::IsSleeping() const {
+  auto* world = PhysicsWorld::Current();
+  return world && record_ && world->IsSleeping(*this);
+}
+
+void Rigidbody::WakeUp() {
+  if (auto* world = PhysicsWorld::Current(); world && record_) world->WakeUp(*this);
+}
+
+}  // namespace wc

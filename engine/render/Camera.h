@@ -1,0 +1,56 @@
+#pragma once
+// A camera: perspective or orthographic, looking along its transform's forward (+z) axis. World-to-screen and
+// screen-to-ray work in pixels of what it draws into (the screen, or its target texture), x right, y up, origin
+// at the bottom-left; they work headless too, on the default screen size.
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/ScreenProjector.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/scene_io/FieldTable.h"
+
+namespace wc {
+
+enum class CameraClearFlags { SolidColor, Depth, Nothing };
+
+template <>
+struct EnumNames<CameraClearFlags> {
+  static constexpr std::array<std::pair<const char*, CameraClearFlags>, 3> values{
+      {{"SolidColor", CameraClearFlags::SolidColor}, {"Depth", CameraClearFlags::Depth},
+       {"Nothing", CameraClearFlags::Nothing}}};
+};
+
+class Camera final : public Behaviour, public ScreenProjector {
+ public:
+  bool orthographic = false;
+  float fieldOfView = 60.0f;        // vertical, degrees
+  float orthographicSize = 5.0f;    // half the view height, world units
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.0f;
+  Color backgroundColor{0.53f, 0.81f, 0.92f, 1};
+  CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+  int depth = 0;            // cameras draw from the lowest depth up
+  int cullingMask = -1;     // layer bits drawn
+  std::shared_ptr<RenderTexture> targetTexture;  // null draws to the screen
+
+  // The first enabled camera tagged "MainCamera", or null.
+  static Camera* main();
+
+  Vector3 WorldToScreenPoint(Vector3 world) const override;
+  Ray ScreenPointToRay(Vector2 screen) const override;
+  Vector2 ScreenSize() const override;
+  // The world point at `distance` in front of the camera under a screen point.
+  Vector3 ScreenToWorldPoint(Vector3 screenAndDistance) const;
+  float aspect() const;
+
+  // World to view: x right, y up, looking down -z (OpenGL's eye space).
+  Matrix4x4 worldToCameraMatrix() const;
+  Matrix4x4 projectionMatrix() const;
+
+  static void Fields(FieldTable<Camera>& t);
+};
+
+}  // namespace wc

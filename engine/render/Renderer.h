@@ -1,0 +1,44 @@
+#pragma once
+// Draws the scenes of the running engine with OpenGL 3.3 core or OpenGL ES 3.0 (the shaders are written for
+// both): every camera by depth (render-texture cameras first), opaque meshes, transparent meshes far to near,
+// particles and trails, then the UI's draw list over everything. Needs a current GL context; the platform
+// module makes one. This header is free of GL so that anything may include it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace wc {
+
+class Engine;
+namespace ui {
+struct UiDrawList;
+}
+
+struct RenderStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  int cameras = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Compiles the shaders for the current context. False (and an error line) when the context cannot serve.
+  bool Initialize();
+  bool initialized() const;
+  // Draws one frame into the default framebuffer of `pixelWidth` x `pixelHeight`. `ui` may be null.
+  void RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, const ui::UiDrawList* ui);
+  // The default framebuffer as RGBA rows, bottom row first (call before the buffers are swapped).
+  std::vector<std::uint8_t> ReadPixels(int pixelWidth, int pixelHeight) const;
+  const RenderStats& lastFrameStats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace wc

@@ -1,0 +1,31 @@
+#pragma once
+// The full-screen overlay that covers every scene change. The first one met in a run survives scene loads
+// and serves every later scene; copies placed in later scenes remove themselves when they wake.
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene_io/FieldTable.h"
+
+namespace wc {
+
+class SceneTransition : public Behaviour {
+ public:
+  static constexpr float HIDE_DELAY = 2.5f;
+
+  static inline Ref<SceneTransition> Singleton;
+
+  static void Fields(FieldTable<SceneTransition>& t) {
+    t.Field("_transitionCanvas", &SceneTransition::_transitionCanvas);
+  }
+
+  void Awake() override;
+  void Start() override;
+
+  // Shows the overlay now and hides it HIDE_DELAY seconds later, in whichever scene is current by then.
+  // Each call schedules its own hide.
+  void Play();
+  void Hide();
+
+  Ref<GameObject> _transitionCanvas;
+};
+
+}  // namespace wc

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/platform/Display.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/Screen.h"
+#include "engine/scene_io/ComponentRegistry.h"
+#include "tests/support/TestWorld.h"
+
+namespace wc::testing {
+namespace {
+
+std::uint32_t BigEndian(const unsigned char* p) { return p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+TEST(Display, WritesAScreenshotOfTheFirstFrameOfEveryScene) {
+  RegisterRenderComponents(ComponentRegistry::Global());
+  auto dir = std::filesystem::temp_directory_path() / ("wc-display-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  DisplayOptions options;
+  options.offscreen = true;
+  options.screenshotDir = dir;
+  auto display = Display::Create(options);
+  if (!display) GTEST_SKIP() << "no offscreen GL on this machine";
+  EXPECT_EQ(display->pixelWidth(), 540);
+  EXPECT_EQ(display->pixelHeight(), 960);
+  EXPECT_EQ(Screen::width(), 540);
+
+  TestWorld world;
+  world.engine().AddModule(display.get());
+  world.AddScene("Red", R"({"objects": [{"name": "Cam", "tag": "MainCamera",
+    "components": [{"type": "Camera", "backgroundColor": "#FF0000"}]}]})");
+  ASSERT_TRUE(world.Load("Red"));
+  world.Step(3);
+  display->RequestScreenshot();  // as F12 does
+  world.Step();
+  world.engine().RemoveModule(display.get());
+
+  ASSERT_EQ(display->screenshotsWritten().size(), 2u);
+  EXPECT_EQ(display->screenshotsWritten()[0].filename(), "Red-1.png");
+  std::ifstream in(display->screenshotsWritten()[0], std::ios::binary);
+  std::vector<unsigned char> png{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  EXPECT_EQ(BigEndian(&png[16]), 540u);
+  EXPECT_EQ(BigEndian(&png[20]), 960u);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace wc::testing
