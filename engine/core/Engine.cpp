@@ -92,10 +92,12 @@ void Engine::Frame(std::optional<float> deltaSeconds) {
   // 5. LateUpdate, destroy queue, scene loads
   ForEachLiveBehaviour("LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
   FlushDestroyQueue();
-  ApplyPendingLoads();
   // 6. layout and render
   for (EngineModule* m : modules_) m->BeforeRender();
   for (EngineModule* m : modules_) m->Present();
+  // A load asked for in this frame replaces the scene once the frame has been drawn, so the asking frame is seen
+  // (the loading scene's full bar) and the next frame is the new scene's first.
+  ApplyPendingLoads();
 }
 
 template <class F>

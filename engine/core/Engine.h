@@ -7,8 +7,9 @@
 //   3. pending Start calls, then fixed steps while the accumulator allows: FixedUpdate of every behaviour ->
 //      physics step -> trigger enter/exit dispatch (modules' PhysicsStep / AfterPhysicsStep)
 //   4. pending Start calls, delayed calls that are due, Update, then routines
-//   5. LateUpdate, then the destroy queue is flushed, then a pending scene load takes effect
-//   6. UI layout and render (modules' Present; nothing headless)
+//   5. LateUpdate, then the destroy queue is flushed
+//   6. UI layout and render (modules' BeforeRender and Present; nothing headless), then a scene load asked for
+//      in this frame takes effect, so the next frame is the new scene's first
 #include <atomic>
 #include <chrono>
 #include <filesystem>
