@@ -110,6 +110,8 @@ struct SequenceCore final : Core {
     if (!LinksAlive()) return;
     // The sequence's easing bends the time of the whole timeline; each child then eases its own part.
     float t = duration > 0 ? Evaluate(ease, Fraction(position)) * duration : duration;
+    // At the sequence's end every child is at its own end: start + length may not sum back exactly in floats.
+    const bool atEnd = position >= duration;
     for (Child& c : children) {
       Core& k = *c.tween;
       if (k.killed) continue;
@@ -118,7 +120,8 @@ struct SequenceCore final : Core {
         continue;
       }
       k.EnsureStarted();
-      float local = std::min(t - c.start, k.duration);
+      float local = atEnd ? k.duration : std::min(t - c.start, k.duration);
+      if (k.duration - local < 1e-5f) local = k.duration;
       k.Goto(local, fireNested);
       if (fireNested && k.onUpdate) k.onUpdate();
       if (local >= k.duration && !k.completed) {

@@ -157,3 +157,23 @@ TEST_F(SequenceTest, AStartedSequenceRefusesNewParts) {
 
 }  // namespace
 }  // namespace wc::tween
+
+namespace wc::tween {
+namespace {
+
+TEST(SequenceEndTest, ANestedTweenEndingWithItsSequenceFiresItsOnComplete) {
+  // 0.55 + 0.5 does not sum back to 0.5 past the start in single precision.
+  Manager::Global().KillAll();
+  float v = 0;
+  bool nestedDone = false;
+  Sequence s = DOTween::Sequence();
+  s.AppendInterval(0.55f);
+  s.Append(To<float>([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 0.5f).OnComplete([&] { nestedDone = true; }));
+  for (int i = 0; i < 200 && s.IsActive(); ++i) Manager::Global().Update(1.0f / 60.0f);
+  EXPECT_TRUE(nestedDone);
+  EXPECT_FLOAT_EQ(v, 1.0f);
+  Manager::Global().KillAll();
+}
+
+}  // namespace
+}  // namespace wc::tween
