@@ -24,6 +24,11 @@ Vector2 RectTransform::AnchorReference(const Rect& parent) const {
   return {aMin.x + (aMax.x - aMin.x) * pivot_.x, aMin.y + (aMax.y - aMin.y) * pivot_.y};
 }
 
+void RectTransform::Awake() {
+  written_ = transform().localPosition();
+  awake_ = true;
+}
+
 void RectTransform::AdoptExternalMove() {
   // A move through the Transform since the last layout becomes the new anchored position.
   Vector3 lp = transform().localPosition();
@@ -35,6 +40,13 @@ void RectTransform::AdoptExternalMove() {
 }
 
 void RectTransform::LayoutIn(const Rect& parent) {
+  if (!laidOut_ && awake_ && !(transform().localPosition() == written_)) {
+    // Moved through the Transform after it woke but before its first layout (a coin placed as it is made):
+    // that place, seen against the parent it is laid out in now, is the anchored position.
+    Vector2 ref = AnchorReference(parent);
+    Vector3 lp = transform().localPosition();
+    anchoredPosition_ = {lp.x - ref.x, lp.y - ref.y};
+  }
   AdoptExternalMove();
   parentRect_ = parent;
   size_ = {parent.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,

@@ -14,6 +14,8 @@ namespace wc::ui {
 class RectTransform final : public Component {
  public:
   static void Fields(FieldTable<RectTransform>& t);
+  // Remembers where the scene file put the element, so a move made before the first layout is kept.
+  void Awake() override;
 
   Vector2 anchorMin() const { return anchorMin_; }
   Vector2 anchorMax() const { return anchorMax_; }
@@ -58,6 +60,7 @@ class RectTransform final : public Component {
   Vector2 size_{100, 100};
   Vector3 written_{};     // the local position layout wrote last
   bool laidOut_ = false;
+  bool awake_ = false;
   bool drivenByCanvas_ = false;  // a root canvas places its own rectangle
 };
 

@@ -72,6 +72,20 @@ TEST_F(LayoutTest, AMoveThroughTheTransformBecomesTheAnchoredPosition) {
   EXPECT_NEAR(Box(badge).x1, 1050, 1e-3);
 }
 
+TEST_F(LayoutTest, AMoveMadeBeforeTheFirstLayoutIsKept) {
+  // An element made from a template and placed at once, as the coin flight does, stays where it was put.
+  world.AddTemplate("Chip", R"({"name": "Chip", "components": [{"type": "RectTransform", "anchoredPosition": [5, 5],
+                                 "sizeDelta": [10, 10]}, {"type": "Image"}]})");
+  LoadScene(Scene());
+  GameObject* chip = Instantiate(TemplateRef{"Chip"}, &world.Find("Canvas")->transform());
+  ASSERT_NE(chip, nullptr);
+  chip->transform().SetLocalPosition({100, 200, 0});
+  world.Step();
+  EXPECT_EQ(chip->transform().localPosition(), (Vector3{100, 200, 0}));
+  world.Step();
+  EXPECT_EQ(chip->transform().localPosition(), (Vector3{100, 200, 0}));
+}
+
 TEST_F(LayoutTest, ScreenPointToLocalPointOnAnOverlay) {
   LoadScene(Scene());
   Vector2 local;
