@@ -10,6 +10,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/video/VideoComponents.h"
 #include "game/flow/FlowComponents.h"
+#include "game/gameplay/GameplayComponents.h"
 #include "game/services/ServiceComponents.h"
 #include "game/notifications/NotificationComponents.h"
 #include "sdk/haptics/HapticsService.h"
@@ -26,6 +27,7 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterServiceComponents(registry);
   RegisterNotificationComponents(registry);
   RegisterFlowComponents(registry);
+  RegisterGameplayComponents(registry);
   RegisterRenderComponents(registry);
   RegisterAnimComponents(registry);
   RegisterFxComponents(registry);

@@ -129,14 +129,13 @@ std::shared_ptr<Mesh> MakeQuad() {
 Mesh::Mesh() : id_(gNextMeshId++) {}
 
 Bounds Mesh::ComputeBounds() const {
-  Bounds b;
-  if (positions.empty()) return b;
-  b.min = b.max = positions[0];
+  if (positions.empty()) return {};
+  Vector3 lo = positions[0], hi = positions[0];
   for (const Vector3& p : positions) {
-    b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
-    b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
   }
-  return b;
+  return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
 void Mesh::Facet() {

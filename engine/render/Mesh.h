@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Math.h"
 
 namespace wc {
-
-struct Bounds {
-  Vector3 min{0, 0, 0};
-  Vector3 max{0, 0, 0};
-  Vector3 center() const { return (min + max) * 0.5f; }
-  Vector3 size() const { return max - min; }
-};
 
 class Mesh {
  public:

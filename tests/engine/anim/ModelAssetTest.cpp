@@ -95,10 +95,10 @@ TEST(ModelLoading, MirrorsIntoTheLeftHandedWorld) {
   Bounds b = body.ComputeBounds();
   int tail = m->FindNode("Tail");
   EXPECT_GT(m->nodes[static_cast<std::size_t>(tail)].translation.x, 0.0f);
-  EXPECT_LT(b.min.x, -0.5f);
+  EXPECT_LT(b.min().x, -0.5f);
   // Faces still look outwards and their winding agrees with their normals (clockwise from the front).
   int outward = 0, agree = 0, triangles = 0;
-  Vector3 center = b.center();
+  Vector3 center = b.center;
   for (std::size_t i = 0; i + 2 < body.indices.size(); i += 3) {
     Vector3 p0 = body.positions[body.indices[i]], p1 = body.positions[body.indices[i + 1]],
             p2 = body.positions[body.indices[i + 2]];

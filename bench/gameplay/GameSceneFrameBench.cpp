@@ -1,0 +1,86 @@
+// One 60 Hz frame of the game scene, headless: every behaviour, physics at 50 Hz, UI layout and pointer
+// routing, with a finger swinging the arm back and forth through the school.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/fx/FxComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/scene_io/SceneFiles.h"
+#include "engine/tween/TweenModule.h"
+#include "engine/ui/PointerInput.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiSystem.h"
+#include "game/flow/FlowComponents.h"
+#include "game/foundation/PersistedValues.h"
+#include "game/gameplay/GameplayComponents.h"
+#include "game/services/ServiceComponents.h"
+
+namespace wc {
+namespace {
+
+void BM_GameSceneFrame(benchmark::State& state) {
+  Log::SetConsoleEnabled(false);
+  ComponentRegistry& r = ComponentRegistry::Global();
+  ui::RegisterUiComponents(r);
+  RegisterRenderComponents(r);
+  RegisterAnimComponents(r);
+  RegisterFxComponents(r);
+  RegisterAudioComponents(r);
+  RegisterPhysicsComponents(r);
+  RegisterFlowComponents(r);
+  RegisterServiceComponents(r);
+  RegisterGameplayComponents(r);
+  auto store = prefs::PrefsStore::OpenInMemory();
+  prefs::PlayerPrefs::SetStore(store.get());
+  ClearedLevel::SetValue(9);  // past the tutorial
+  {
+    EngineOptions options;
+    options.headless = true;
+    Engine engine(options);
+    auto files = std::make_shared<SceneFiles>(Assets::Root());
+    SceneFiles::SetCurrent(files.get());
+    engine.SetSceneSource(files);
+    PhysicsWorld physics(PhysicsOptions{Vector3{0, -9.81f, 0},
+                                        LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"))});
+    tween::TweenModule tweens;
+    ui::UiModule uiModule;
+    engine.AddModule(&physics);
+    engine.AddModule(&tweens);
+    engine.AddModule(&uiModule);
+    if (!engine.LoadFirstScene("GameScene")) {
+      state.SkipWithError("the game scene did not load");
+      return;
+    }
+    for (int i = 0; i < 30; ++i) engine.Frame();
+    ui::PointerInput::Down(0, {270, 300});
+    int frame = 0;
+    for (auto _ : state) {
+      // A slow swing left and right that stays in the water band and never lifts.
+      float x = 270 + 120 * std::sin(frame * 0.05f);
+      ui::PointerInput::Move(0, {x, 300 + 30 * std::cos(frame * 0.07f)});
+      engine.Frame();
+      ++frame;
+    }
+    ui::PointerInput::Clear();
+    engine.RemoveModule(&uiModule);
+    engine.RemoveModule(&tweens);
+    engine.RemoveModule(&physics);
+    SceneFiles::SetCurrent(nullptr);
+  }
+  prefs::PlayerPrefs::SetStore(nullptr);
+}
+BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace wc
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+#include "game/gameplay/FloatingMessage.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Graphic.h"
+
+namespace wc {
+
+void FloatingMessage::OnEnable() {
+  age_ = 0;
+  start_ = transform().localPosition();
+  begun_ = true;
+  Apply();
+}
+
+void FloatingMessage::Update() {
+  if (!begun_) return;
+  age_ += Time::deltaTime();
+  if (age_ >= lifetime) {
+    Destroy(gameObject());
+    return;
+  }
+  Apply();
+}
+
+void FloatingMessage::Apply() {
+  float life = lifetime > 0 ? age_ / lifetime : 1.0f;
+  // Out-quadratic rise: quick at first, settling as it fades.
+  float eased = 1.0f - (1.0f - life) * (1.0f - life);
+  transform().SetLocalPosition(start_ + Vector3{0, rise * eased, 0});
+  float pop = popSeconds > 0 ? std::min(age_ / popSeconds, 1.0f) : 1.0f;
+  float s = popScale + (1.0f - popScale) * pop;
+  transform().SetLocalScale({s, s, 1});
+  float alpha = life <= fadeFrom ? 1.0f : 1.0f - (life - fadeFrom) / std::max(1e-3f, 1.0f - fadeFrom);
+  for (ui::Graphic* g : gameObject().GetComponentsInChildren<ui::Graphic>()) g->tint.a = std::clamp(alpha, 0.0f, 1.0f);
+}
+
+}  // namespace wc

@@ -1,0 +1,36 @@
+#pragma once
+// The motion of a strike message: it pops in, rises and fades, then removes its own object. Every text
+// and image below it fades together.
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/scene_io/FieldTable.h"
+
+namespace wc {
+
+class FloatingMessage : public Behaviour {
+ public:
+  float lifetime = 1.0f;      // seconds until the object removes itself
+  float rise = 160.0f;        // canvas units travelled upward over the lifetime
+  float popScale = 1.4f;      // scale at the first frame, easing to 1
+  float popSeconds = 0.15f;
+  float fadeFrom = 0.6f;      // fraction of the lifetime after which it fades out
+
+  static void Fields(FieldTable<FloatingMessage>& t) {
+    t.Field("lifetime", &FloatingMessage::lifetime);
+    t.Field("rise", &FloatingMessage::rise);
+    t.Field("popScale", &FloatingMessage::popScale);
+    t.Field("popSeconds", &FloatingMessage::popSeconds);
+    t.Field("fadeFrom", &FloatingMessage::fadeFrom);
+  }
+
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  void Apply();
+  float age_ = 0;
+  Vector3 start_{};
+  bool begun_ = false;
+};
+
+}  // namespace wc

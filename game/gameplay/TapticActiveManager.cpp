@@ -1,0 +1,16 @@
+#include "game/gameplay/TapticActiveManager.h"
+
+#include "engine/core/SceneManager.h"
+#include "game/foundation/PersistedValues.h"
+#include "sdk/haptics/HapticsService.h"
+
+namespace wc {
+
+void TapticActiveManager::Start() { DontDestroyOnLoad(gameObject()); }
+
+void TapticActiveManager::Impact() {
+  if (!VibrationActive::Value()) return;
+  haptics::CurrentHaptics().Impact(haptics::ImpactStyle::Light);
+}
+
+}  // namespace wc

@@ -1,0 +1,33 @@
+#pragma once
+// The tutorial panel of the first levels (ClearedLevel 0 to 3): shown half a second after start, hidden by
+// every touch after that.
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/rx/Subscription.h"
+#include "engine/scene_io/FieldTable.h"
+
+namespace wc {
+
+class DragHandler;
+
+class TutorialManager : public Behaviour {
+ public:
+  static constexpr int LAST_TUTORIAL_LEVEL = 3;
+  static constexpr float SHOW_DELAY = 0.5f;
+
+  static void Fields(FieldTable<TutorialManager>& t);
+
+
+  void Start() override;
+  void OnDestroy() override;
+  void ShowTutorial();
+
+  Ref<GameObject> _tutorialPanel;
+  Ref<DragHandler> _dragHandler;
+
+ private:
+  rx::CompositeSubscription _subscriptions;
+};
+
+}  // namespace wc

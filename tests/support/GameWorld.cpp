@@ -1,0 +1,66 @@
+#include "tests/support/GameWorld.h"
+
+#include "app/Boot.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/PointerInput.h"
+
+namespace wc::testing {
+
+ScriptedServices::ScriptedServices()
+    : remoteConfig(std::make_shared<sdk::ScriptedRemoteConfigService>()),
+      analytics(std::make_shared<sdk::ScriptedAnalyticsService>()),
+      attribution(std::make_shared<sdk::ScriptedAttributionService>()) {
+  sdk::RemoteConfigService::SetCurrent(remoteConfig);
+  sdk::AnalyticsService::SetCurrent(analytics);
+  sdk::AttributionService::SetCurrent(attribution);
+  notifications::SetCurrentNotificationService(&notifications);
+  links::SetCurrentLinkOpener(&links);
+  haptics::SetCurrentHaptics(&haptics);
+}
+
+ScriptedServices::~ScriptedServices() {
+  haptics::SetCurrentHaptics(nullptr);
+  links::SetCurrentLinkOpener(nullptr);
+  notifications::SetCurrentNotificationService(nullptr);
+  sdk::AttributionService::SetCurrent(nullptr);
+  sdk::AnalyticsService::SetCurrent(nullptr);
+  sdk::RemoteConfigService::SetCurrent(nullptr);
+}
+
+GameWorld::GameWorld() {
+  app::RegisterAllComponents(ComponentRegistry::Global());
+  ui::UiSystem::Global().Reset();
+  ui::PointerInput::Clear();
+  ui::UiSystem::Global().SetScreenSize(540, 960);
+  tween::DOTween::KillAll();
+  world.engine().AddModule(&physics);
+  world.engine().AddModule(&tweens);
+  world.engine().AddModule(&ui);
+}
+
+GameWorld::~GameWorld() {
+  world.engine().RemoveModule(&ui);
+  world.engine().RemoveModule(&tweens);
+  world.engine().RemoveModule(&physics);
+  tween::DOTween::KillAll();
+  ui::UiSystem::Global().Reset();
+  ui::PointerInput::Clear();
+}
+
+bool GameWorld::Start(const std::string& scene) {
+  if (!world.Load(scene)) return false;
+  if (world.Find("Services")) return true;
+  return world.files().Instantiate("Services", nullptr) != nullptr;
+}
+
+void GameWorld::Tap(Vector2 screen) {
+  ui::PointerInput::Down(0, screen);
+  ui::PointerInput::Up(0, screen);
+}
+
+bool GameWorld::Active(const std::string& name) const {
+  GameObject* o = world.Find(name);
+  return o && o->activeInHierarchy();
+}
+
+}  // namespace wc::testing
