@@ -12,6 +12,7 @@
 #include "game/flow/FlowComponents.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/services/ServiceComponents.h"
+#include "game/settings/SettingsComponents.h"
 #include "game/notifications/NotificationComponents.h"
 #include "sdk/haptics/HapticsService.h"
 #include "sdk/links/LinkOpener.h"
@@ -28,6 +29,7 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterNotificationComponents(registry);
   RegisterFlowComponents(registry);
   RegisterGameplayComponents(registry);
+  RegisterSettingsComponents(registry);
   RegisterRenderComponents(registry);
   RegisterAnimComponents(registry);
   RegisterFxComponents(registry);

@@ -111,6 +111,8 @@ int RunGame(const RunOptions& options) {
     if (!engine.LoadFirstScene(first)) {
       exitCode = 1;
     } else {
+      // The loading scene holds the long-lived services; a run that starts elsewhere brings them along.
+      if (!engine.activeScene().Find("Services") && !files->Instantiate("Services", nullptr)) exitCode = 1;
       // A phone tells a starting app that it is in the foreground; behaviours hear it on the first frame.
       engine.NotifyPause(false);
       for (int frame = 0; !engine.quitRequested() && (options.frames < 0 || frame < options.frames); ++frame) {
