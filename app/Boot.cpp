@@ -9,11 +9,14 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/video/VideoComponents.h"
+#include "game/ads/AdsComponents.h"
 #include "game/flow/FlowComponents.h"
 #include "game/gameplay/GameplayComponents.h"
+#include "game/result/ResultComponents.h"
 #include "game/services/ServiceComponents.h"
 #include "game/settings/SettingsComponents.h"
 #include "game/notifications/NotificationComponents.h"
+#include "sdk/ads/AdService.h"
 #include "sdk/haptics/HapticsService.h"
 #include "sdk/links/LinkOpener.h"
 #include "sdk/notifications/NotificationSettings.h"
@@ -30,6 +33,8 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterFlowComponents(registry);
   RegisterGameplayComponents(registry);
   RegisterSettingsComponents(registry);
+  RegisterAdsComponents(registry);
+  RegisterResultComponents(registry);
   RegisterRenderComponents(registry);
   RegisterAnimComponents(registry);
   RegisterFxComponents(registry);
@@ -43,6 +48,7 @@ void DefineAllSettings(Settings& settings) {
   settings.Define("engine.first_scene", std::string("LoadingScene"), "scene a run starts in");
   ui::DefineUiSettings(settings);
   DefineServiceSettings(settings);
+  sdk::DefineAdsSettings(settings);
   DefineNotificationSettings(settings);
   DefineLinkSettings(settings);
   DefineHapticsSettings(settings);

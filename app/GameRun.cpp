@@ -18,6 +18,7 @@
 #include "engine/scene_io/SceneFiles.h"
 #include "engine/tween/TweenModule.h"
 #include "engine/ui/UiSystem.h"
+#include "game/bot/AutoplayBot.h"
 #include "sdk/notifications/PauseSchedule.h"
 
 namespace wc::app {
@@ -100,6 +101,14 @@ int RunGame(const RunOptions& options) {
     // Tweens before the UI, so layout sees this frame's tweened values; both before the display draws.
     tween::TweenModule tweens;
     ui::UiModule ui;
+    // The bot queues its pointer events before the UI routes them, so they land in the same frame.
+    std::unique_ptr<AutoplayBot> bot;
+    if (options.autoplayLevels > 0) {
+      bot = std::make_unique<AutoplayBot>(AutoplayOptions{options.autoplayLevels,
+                                                          *ParseBotStrategy(options.botStrategy),
+                                                          engineOptions.randomSeed, true});
+      engine.AddModule(bot.get());
+    }
     engine.AddModule(&tweens);
     engine.AddModule(&ui);
     if (display) engine.AddModule(display.get());
@@ -119,7 +128,8 @@ int RunGame(const RunOptions& options) {
         engine.Frame(display && !options.headless ? std::optional<float>(display->FrameSeconds()) : std::nullopt);
         Trace::SetGameTime(engine.unscaledFrameTime());
       }
-      if (engine.quitRequested()) {
+      if (bot) std::cout << bot->Summary().ToJson() << std::endl;
+      if (engine.quitRequested() && !bot) {
         // Closing the window is leaving the app: behaviours hear the pause (and schedule what they owe).
         engine.NotifyPause(true);
         engine.Frame();

@@ -20,6 +20,8 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> settings;  // --set key=value, in order
   std::optional<double> pauseAt;   // headless: game second at which the app goes to the background
   std::optional<double> resumeAt;  // and comes back
+  int autoplayLevels = 0;          // > 0: the bot plays this many levels, then the run ends
+  std::string botStrategy = "aim";
 };
 
 // $XDG_DATA_HOME/wendlecove (or ~/.local/share/wendlecove) unless overridden.

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "game/foundation/PersistedValues.h"
+#include "sdk/ads/HouseAdService.h"
 #include "sdk/analytics/OutboxAnalyticsService.h"
 #include "sdk/attribution/OutboxAttributionService.h"
 #include "sdk/haptics/SdlRumbleHaptics.h"
@@ -14,6 +15,7 @@
 namespace wc::app {
 
 struct ServiceHost::Parts {
+  std::shared_ptr<sdk::HouseAdService> ads;
   std::unique_ptr<notifications::DesktopNotificationService> notifications;
   std::unique_ptr<links::XdgLinkOpener> links;
   std::unique_ptr<haptics::HapticsService> haptics;
@@ -24,6 +26,8 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
   sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir));
   sdk::AnalyticsService::SetCurrent(sdk::CreateRealAnalyticsService(settings, dataDir));
   sdk::AttributionService::SetCurrent(sdk::CreateRealAttributionService(settings, dataDir));
+  parts_->ads = sdk::CreateHouseAdService(settings);
+  sdk::AdService::SetCurrent(parts_->ads);
 
   parts_->notifications = notifications::CreateDesktopNotificationService(settings, dataDir);
   notifications::SetCurrentNotificationService(parts_->notifications.get());
@@ -43,14 +47,21 @@ ServiceHost::~ServiceHost() {
   notifications::SetCurrentNotificationService(nullptr);
   // The notification service waits briefly for a desktop that does not answer, then lets it go.
   parts_.reset();
+  sdk::AdService::SetCurrent(nullptr);
   sdk::AttributionService::SetCurrent(nullptr);
   sdk::AnalyticsService::SetCurrent(nullptr);
   sdk::RemoteConfigService::SetCurrent(nullptr);
 }
 
-void ServiceHost::Attach(Engine& engine) { engine.AddModule(parts_->notifications.get()); }
+void ServiceHost::Attach(Engine& engine) {
+  engine.AddModule(parts_->notifications.get());
+  engine.AddModule(parts_->ads.get());
+}
 
-void ServiceHost::Detach(Engine& engine) { engine.RemoveModule(parts_->notifications.get()); }
+void ServiceHost::Detach(Engine& engine) {
+  engine.RemoveModule(parts_->ads.get());
+  engine.RemoveModule(parts_->notifications.get());
+}
 
 void ServiceHost::SetBringToFront(std::function<void()> bringToFront) {
   parts_->notifications->SetBringToFront(std::move(bringToFront));

@@ -1,5 +1,5 @@
 #pragma once
-// The real outside-service stand-ins of a run (remote configuration, analytics, attribution, notifications,
+// The real outside-service stand-ins of a run (remote configuration, analytics, attribution, ads, notifications,
 // links, haptics, sound): made before the engine, handed to the game through the services' locators, and
 // withdrawn after the engine has gone, so no behaviour outlives the service it calls.
 #include <filesystem>

@@ -37,6 +37,12 @@ int main(int argc, char** argv) {
   cli.add_option("--set", sets, "set a setting, KEY=VALUE (repeatable)");
   cli.add_option("--trace", traceFile, "write JSON lines of what the run did to FILE");
   cli.add_option("--screenshot", screenshotDir, "write a PNG of the first frame of every scene to DIR");
+  std::int64_t seed = 0;
+  cli.add_option("--autoplay", options.autoplayLevels, "let the bot play N levels, then print a summary line and quit")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--bot", options.botStrategy, "how the bot plays: aim, random or miss")
+      ->check(CLI::IsMember({"aim", "random", "miss"}));
+  cli.add_option("--seed", seed, "seed of the game's random source (the same as --set engine.random_seed=S)");
   double pauseAt = -1, resumeAt = -1;
   cli.add_option("--pause-at", pauseAt, "go to the background at this game second, as leaving the app would");
   cli.add_option("--resume-at", resumeAt, "come back at this game second");
@@ -85,6 +91,7 @@ int main(int argc, char** argv) {
   try {
     settings.ApplyTomlFile(app::ResolveConfigFile(options.configFile).string());
     settings.ApplyEnvironment();
+    if (seed != 0) settings.Set("engine.random_seed", seed, "--seed");
     for (const std::string& s : sets) {
       auto eq = s.find('=');
       if (eq == std::string::npos || eq == 0) throw SettingsError("--set " + s + ": expected KEY=VALUE");

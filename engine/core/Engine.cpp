@@ -589,7 +589,8 @@ std::shared_ptr<AsyncOperation> Engine::RequestLoadAsync(const std::string& name
     return nullptr;
   }
   std::shared_ptr<SceneSource> source = sceneSource_;
-  AsyncLoad load{name, op, std::async(std::launch::async, [source, name] { return source->Read(name); })};
+  AsyncLoad load{name, op, std::async(std::launch::async, [source, name] { return source->Read(name); }),
+                 frameCount_};
   asyncLoads_.push_back(std::move(load));
   return op;
 }
@@ -607,6 +608,9 @@ void Engine::ApplyPendingLoads() {
   }
   for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
     AsyncLoad& load = *it;
+    // Headless runs replay exactly: the file is taken at the end of the frame after the request, however long
+    // the worker took, so the new scene's first frame never depends on the machine's load.
+    if (options_.headless && load.requestedFrame < frameCount_) load.parsed.wait();
     if (load.parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       load.operation->progress_ = std::max(load.operation->progress_, 0.1f);
       ++it;

@@ -171,6 +171,7 @@ class Engine {
     std::string name;
     std::shared_ptr<AsyncOperation> operation;
     std::future<std::unique_ptr<ParsedScene>> parsed;
+    int requestedFrame = 0;
   };
 
   void DeliverPauseNotices();

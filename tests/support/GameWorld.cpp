@@ -9,10 +9,12 @@ namespace wc::testing {
 ScriptedServices::ScriptedServices()
     : remoteConfig(std::make_shared<sdk::ScriptedRemoteConfigService>()),
       analytics(std::make_shared<sdk::ScriptedAnalyticsService>()),
-      attribution(std::make_shared<sdk::ScriptedAttributionService>()) {
+      attribution(std::make_shared<sdk::ScriptedAttributionService>()),
+      ads(std::make_shared<sdk::ScriptedAdService>()) {
   sdk::RemoteConfigService::SetCurrent(remoteConfig);
   sdk::AnalyticsService::SetCurrent(analytics);
   sdk::AttributionService::SetCurrent(attribution);
+  sdk::AdService::SetCurrent(ads);
   notifications::SetCurrentNotificationService(&notifications);
   links::SetCurrentLinkOpener(&links);
   haptics::SetCurrentHaptics(&haptics);
@@ -22,6 +24,7 @@ ScriptedServices::~ScriptedServices() {
   haptics::SetCurrentHaptics(nullptr);
   links::SetCurrentLinkOpener(nullptr);
   notifications::SetCurrentNotificationService(nullptr);
+  sdk::AdService::SetCurrent(nullptr);
   sdk::AttributionService::SetCurrent(nullptr);
   sdk::AnalyticsService::SetCurrent(nullptr);
   sdk::RemoteConfigService::SetCurrent(nullptr);

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/TweenModule.h"
 #include "engine/ui/UiSystem.h"
+#include "sdk/ads/ScriptedAdService.h"
 #include "sdk/analytics/ScriptedAnalyticsService.h"
 #include "sdk/attribution/ScriptedAttributionService.h"
 #include "sdk/haptics/RecordingHaptics.h"
@@ -25,6 +26,7 @@ struct ScriptedServices {
   std::shared_ptr<sdk::ScriptedRemoteConfigService> remoteConfig;
   std::shared_ptr<sdk::ScriptedAnalyticsService> analytics;
   std::shared_ptr<sdk::ScriptedAttributionService> attribution;
+  std::shared_ptr<sdk::ScriptedAdService> ads;
   notifications::ScriptedNotificationService notifications;
   links::RecordingLinkOpener links;
   haptics::RecordingHaptics haptics;

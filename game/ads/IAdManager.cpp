@@ -1,0 +1,131 @@
+#include "game/ads/IAdManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+
+namespace wc {
+
+void IAdManager::Start() {
+  // A copy in a later scene asked to be removed when it woke; it must not initialise the service again.
+  if (Instance() != this) return;
+  Initialize();
+  DontDestroyOnLoad(gameObject());
+  Log::Info("Start IAdManager");
+}
+
+void IAdManager::RunAction(const AdAction& action, const char* what) {
+  if (action) {
+    action();
+  } else {
+    Log::Error(std::string("IAdManager: ") + what + " was called without the action to run when no ad is ready");
+  }
+}
+
+void IAdManager::ShowInterstitial(const AdAction& actionIfAdNotInited, const AdAction& /*actionForDebug*/) {
+  if (!HasInterstitial() || !IsInterstitialReady()) {
+    RunAction(actionIfAdNotInited, "ShowInterstitial");
+    return;
+  }
+  _IsShowingVideoAd = true;
+  _ShowInterstitial();
+}
+
+void IAdManager::ShowReward(const AdAction& actionIfAdNotInited, const AdAction& /*actionForDebug*/, int index) {
+  if (!IsRewardedAdReady(index)) {
+    RunAction(actionIfAdNotInited, "ShowReward");
+    return;
+  }
+  _IsShowingVideoAd = true;
+  ShowRewardedAd(index);
+}
+
+void IAdManager::ShowBanner() {
+  Log::Info("ShowBanner");
+  if (!HasBanner()) return;
+  ShowBannerAd();
+  Ref<IAdManager> self(this);
+  AddOnBannerAdLoadedEventListener([self](const AdValue&, const AdValue&) {
+    if (IAdManager* m = self.Get()) m->ShowBannerAd();
+  });
+}
+
+void IAdManager::InitializeInterstitialAds() {
+  if (!HasInterstitial()) return;
+  _InitializeInterstitialAds();
+  if (HasInterstitial()) _LoadInterstitial();
+}
+
+void IAdManager::InitializeRewardedAds() {
+  if (AndroidAdUnits().Rewards().empty()) return;
+  _InitializeRewardedAds();
+  LoadRewardedAd();
+}
+
+void IAdManager::InitializeBannerAds() {
+  if (!HasBanner()) return;
+  _InitializeBannerAds();
+  Log::Info("InitializeBannerAds");
+}
+
+void IAdManager::LoadInterstitial() {
+  if (HasInterstitial()) _LoadInterstitial();
+}
+
+void IAdManager::LoadRewardedAd() {
+  int count = static_cast<int>(AndroidAdUnits().Rewards().size());
+  for (int i = 0; i < count; ++i) {
+    if (HasRewared(i)) _LoadRewardedAd(i);
+  }
+}
+
+Routine IAdManager::LoadRewardedAdEnum(std::string adUnitId, float delay) {
+  // Even a wait of no time ends on a later frame, never inside the event that began it.
+  if (delay > 0) {
+    co_await Seconds{delay};
+  } else {
+    co_await NextFrame{};
+  }
+  _LoadRewardedAd(adUnitId);
+}
+
+void IAdManager::OnInterstitialLoadedEvent(const AdValue&, const AdValue&) {}
+
+void IAdManager::OnInterstitialFailedEvent(const AdValue&, const AdValue&) {
+  Invoke(&IAdManager::LoadInterstitial, LOAD_RETRY_SECONDS);
+}
+
+void IAdManager::OnInterstitialFailedToDisplayEvent(const AdValue&, const AdValue&) {
+  _IsShowingVideoAd = false;
+  if (HasInterstitial()) _LoadInterstitial();
+}
+
+void IAdManager::OnInterstitialDismissedEvent(const AdValue& sender, const AdValue& args) {
+  IAdManager::OnInterstitialFailedToDisplayEvent(sender, args);
+}
+
+void IAdManager::OnRewardedAdLoadedEvent(const AdValue&, const AdValue&) {}
+
+void IAdManager::OnRewardedAdFailedEvent(const AdValue& adUnitId, const AdValue&) {
+  StartCoroutine(LoadRewardedAdEnum(AdValueText(adUnitId), LOAD_RETRY_SECONDS));
+}
+
+void IAdManager::OnRewardedAdFailedToDisplayEvent(const AdValue& adUnitId, const AdValue&) {
+  _IsShowingVideoAd = false;
+  StartCoroutine(LoadRewardedAdEnum(AdValueText(adUnitId), 0));
+}
+
+void IAdManager::OnRewardedAdDisplayedEvent(const AdValue&, const AdValue&) {}
+void IAdManager::OnRewardedAdClickedEvent(const AdValue&, const AdValue&) {}
+
+void IAdManager::OnRewardedAdDismissedEvent(const AdValue& adUnitId, const AdValue& args) {
+  IAdManager::OnRewardedAdFailedToDisplayEvent(adUnitId, args);
+}
+
+void IAdManager::OnRewardedAdReceivedRewardEvent(const AdValue&, const AdValue&) { _IsShowingVideoAd = false; }
+
+std::string AdManagerText(const IAdManager* manager) {
+  if (!manager) return "null";
+  return manager->gameObject().name + " (" + manager->TypeName() + ")";
+}
+
+}  // namespace wc

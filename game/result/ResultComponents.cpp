@@ -1,0 +1,22 @@
+#include "game/result/ResultComponents.h"
+
+#include "engine/scene_io/ComponentRegistry.h"
+#include "engine/ui/UiCalls.h"
+#include "game/result/CustomerResult.h"
+#include "game/result/FishResult.h"
+#include "game/result/ResultHeadline.h"
+#include "game/result/ResultManager.h"
+#include "game/result/ResultStateApplyer.h"
+
+namespace wc {
+
+void RegisterResultComponents(ComponentRegistry& registry) {
+  registry.Register<ResultManager>("ResultManager");
+  registry.Register<ResultStateApplyer>("ResultStateApplyer");
+  registry.Register<CustomerResult>("CustomerResult");
+  registry.Register<FishResult>("FishResult");
+  registry.Register<ResultHeadline>("ResultHeadline");
+  ui::UiCalls::Global().Register("GoNextLevel", &ResultManager::GoNextLevel);
+}
+
+}  // namespace wc

@@ -1,0 +1,118 @@
+#include "game/result/ResultManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "game/ads/InterfaceAdapter.h"
+#include "game/ads/InterstitialTimer.h"
+#include "game/flow/SceneTransition.h"
+#include "game/flow/TotalCoinObserver.h"
+#include "game/foundation/PersistedValues.h"
+#include "game/services/FirebaseEventSender.h"
+#include "game/services/RemoteConfigDataStore.h"
+
+namespace wc {
+namespace {
+
+IAdManager* AdManager() {
+  InterfaceAdapter* adapter = InterfaceAdapter::Singleton.Get();
+  return adapter ? adapter->AdManager() : nullptr;
+}
+
+}  // namespace
+
+void ResultManager::Start() {
+  Invoke(&ResultManager::ShowNextBtn, _nextShowOffset);
+  IAdManager* manager = AdManager();
+  if (!manager) {
+    Log::Error("ResultManager: no ad manager is reachable through InterfaceAdapter; no interstitial will be shown");
+    return;
+  }
+  Ref<ResultManager> self(this);
+  _closedListener = manager->AddOnInterstitialDismissedEventListener([self](const AdValue&, const AdValue&) {
+    if (ResultManager* m = self.Get(); m && !m->IsMarkedForDestroy()) m->OnInterstitialClosed();
+  });
+  _failedToDisplayListener =
+      manager->AddOnInterstitialFailedToDisplayEventListener([self](const AdValue&, const AdValue&) {
+        if (ResultManager* m = self.Get(); m && !m->IsMarkedForDestroy()) m->OnInterstitialFailedToDisplay();
+      });
+}
+
+void ResultManager::OnDestroy() {
+  _closedListener.Unsubscribe();
+  _failedToDisplayListener.Unsubscribe();
+}
+
+void ResultManager::ShowNextBtn() {
+  if (ui::Button* button = _nextBtn.Get()) {
+    button->gameObject().SetActive(true);
+  } else {
+    Log::Error("ResultManager: the next button is not set");
+  }
+}
+
+void ResultManager::GoNextLevel() {
+  if (isAlreadyClickedNextBtn) return;
+  isAlreadyClickedNextBtn = true;
+
+  ClearedLevel::SetValue(ClearedLevel::Value() + 1);
+  if (FirebaseEventSender* sender = FirebaseEventSender::Instance()) sender->PostLevelEnd(ClearedLevel::Value());
+  if (TotalCoinObserver* coins = TotalCoinObserver::Singleton.Get()) {
+    coins->Add(COIN_PER_LEVEL);
+  } else {
+    Log::Error("ResultManager: no TotalCoinObserver in the scene; the level's coins were not paid");
+  }
+  if (SceneTransition* transition = SceneTransition::Singleton.Get()) transition->Play();
+  ShowInterstitialIfNeed();
+}
+
+void ResultManager::ShowInterstitialIfNeed() {
+  RemoteConfigDataStore* store = RemoteConfigDataStore::Instance();
+  int firstShow = store ? store->InterstitialFirstShow.Value.Get() : 3;
+  if (ClearedLevel::Value() < firstShow) {
+    _GoNextScene();
+    return;
+  }
+  InterstitialTimer* timer = InterstitialTimer::Instance();
+  if (!timer || !timer->CanShow()) {
+    _GoNextScene();
+    return;
+  }
+  IAdManager* manager = AdManager();
+  if (!manager) {
+    _GoNextScene();
+    return;
+  }
+  Ref<ResultManager> self(this);
+  auto goNext = [self] {
+    if (ResultManager* m = self.Get()) m->_GoNextScene();
+  };
+  _waitingForInterstitial = true;
+  manager->ShowInterstitial(
+      [self, goNext] {
+        if (ResultManager* m = self.Get()) m->_waitingForInterstitial = false;
+        goNext();
+      },
+      goNext);
+}
+
+void ResultManager::_GoNextScene() { Invoke(&ResultManager::GoNextScene, NEXT_SCENE_DELAY); }
+
+void ResultManager::GoNextScene() { SceneManager::LoadScene(NEXT_SCENE); }
+
+void ResultManager::OnInterstitialClosed() {
+  _waitingForInterstitial = false;
+  InterstitialShowTimes::SetValue(InterstitialShowTimes::Value() + 1);
+  if (FirebaseEventSender* sender = FirebaseEventSender::Instance())
+    sender->PostEventOnINSTShownIfNeed(InterstitialShowTimes::Value());
+  if (InterstitialTimer* timer = InterstitialTimer::Instance()) timer->StartTimer();
+  GoNextScene();
+}
+
+void ResultManager::OnInterstitialFailedToDisplay() {
+  if (!_waitingForInterstitial) return;
+  _waitingForInterstitial = false;
+  Log::Warning("ResultManager: the interstitial failed to display; going on to the title scene");
+  _GoNextScene();
+}
+
+}  // namespace wc

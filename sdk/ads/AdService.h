@@ -1,0 +1,140 @@
+#pragma once
+// The ad mediation service the game shows its advertisements through: initialisation, the three formats
+// (interstitial, rewarded video, banner) and their events. The app installs the service in use with
+// AdService::SetCurrent; the real one is the house-ad network (HouseAdService.h), tests use ScriptedAdService.
+//
+// Events are global subscriber lists (AdEvents::Global()) that exist before any service is made or
+// initialised, so listeners may subscribe at any time. Every event is raised on the main thread. Every call
+// and every event is written to the trace as an "ads" record. Application keys are secrets: no service
+// writes one to a log line, the trace or an error record.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Event.h"
+
+namespace wc {
+class Settings;
+}
+
+namespace wc::sdk {
+
+// The error record the service reports with failures.
+struct AdError {
+  int code = 0;
+  std::string description;
+  std::string ToString() const;  // "code: 509, description: No ads to show"
+  bool operator==(const AdError&) const = default;
+};
+
+// The placement record of a rewarded video.
+struct AdPlacement {
+  std::string placementName;
+  std::string rewardName;
+  int rewardAmount = 0;
+  std::string ToString() const;
+  bool operator==(const AdPlacement&) const = default;
+};
+
+enum class AdFormat { RewardedVideo, Interstitial, Banner };
+std::string_view AdFormatName(AdFormat format);
+
+enum class BannerSize { Banner, Large, Rectangle, Smart };  // Banner is the standard 320 x 50
+enum class BannerPosition { Top, Bottom };
+
+// Error codes the house network reports.
+inline constexpr int kErrorNotInitialised = 508;
+inline constexpr int kErrorNoFill = 509;
+inline constexpr int kErrorShowFailed = 510;
+inline constexpr int kErrorLoadFailed = 520;
+
+struct AdEvents {
+  static AdEvents& Global();
+  // Drops every subscriber (tests start from a clean slate).
+  void Clear();
+
+  // Interstitial
+  Event<> interstitialReady;
+  Event<const AdError&> interstitialLoadFailed;
+  Event<const AdError&> interstitialShowFailed;
+  Event<> interstitialClosed;
+  // Rewarded video
+  Event<> rewardedOpened;
+  Event<> rewardedClosed;
+  Event<> rewardedEnded;
+  Event<const AdPlacement&> rewardedRewarded;
+  Event<const AdError&> rewardedShowFailed;
+  Event<const AdPlacement&> rewardedClicked;
+  Event<bool> rewardedAvailabilityChanged;
+  // Banner
+  Event<> bannerLoaded;
+  Event<const AdError&> bannerLoadFailed;
+  Event<> bannerScreenPresented;
+  Event<> bannerScreenDismissed;
+};
+
+class AdService {
+ public:
+  virtual ~AdService() = default;
+
+  // Each call is traced, then handed to the implementation. Main thread only.
+  void Init(std::string_view appKey, const std::vector<AdFormat>& formats);
+  void Init(std::string_view appKey);
+  void ValidateIntegration();
+  void SetClientSideCallbacks(bool enabled);
+  std::string GetAdvertiserId();
+  std::string PluginVersion();
+  void OnApplicationPause(bool paused);
+  void LoadInterstitial();
+  bool IsInterstitialReady();
+  void ShowInterstitial();
+  bool IsRewardedVideoAvailable();
+  void ShowRewardedVideo();
+  void LoadBanner(BannerSize size, BannerPosition position);
+  void DisplayBanner();
+
+  static std::shared_ptr<AdService> Current();
+  static void SetCurrent(std::shared_ptr<AdService> service);
+
+ protected:
+  virtual void DoInit(std::string_view appKey, const std::vector<AdFormat>& formats, bool withFormats) = 0;
+  virtual void DoValidateIntegration() = 0;
+  virtual void DoSetClientSideCallbacks(bool enabled) = 0;
+  virtual std::string DoGetAdvertiserId() = 0;
+  virtual std::string DoPluginVersion() = 0;
+  virtual void DoOnApplicationPause(bool paused) = 0;
+  virtual void DoLoadInterstitial() = 0;
+  virtual bool DoIsInterstitialReady() = 0;
+  virtual void DoShowInterstitial() = 0;
+  virtual bool DoIsRewardedVideoAvailable() = 0;
+  virtual void DoShowRewardedVideo() = 0;
+  virtual void DoLoadBanner(BannerSize size, BannerPosition position) = 0;
+  virtual void DoDisplayBanner() = 0;
+
+  // Raise an event with its trace record. Implementations call these, on the main thread.
+  static void RaiseInterstitialReady();
+  static void RaiseInterstitialLoadFailed(const AdError& error);
+  static void RaiseInterstitialShowFailed(const AdError& error);
+  static void RaiseInterstitialClosed();
+  static void RaiseRewardedOpened();
+  static void RaiseRewardedClosed();
+  static void RaiseRewardedEnded();
+  static void RaiseRewardedRewarded(const AdPlacement& placement);
+  static void RaiseRewardedShowFailed(const AdError& error);
+  static void RaiseRewardedClicked(const AdPlacement& placement);
+  static void RaiseRewardedAvailabilityChanged(bool available);
+  static void RaiseBannerLoaded();
+  static void RaiseBannerLoadFailed(const AdError& error);
+  static void RaiseBannerScreenPresented();
+  static void RaiseBannerScreenDismissed();
+};
+
+// Application keys of this service: 8 lowercase hexadecimal characters.
+bool IsWellFormedAdAppKey(std::string_view appKey);
+
+// Declares the ads.* settings: load latency, fill rate, failure injection, close delay, inventory.
+void DefineAdsSettings(Settings& settings);
+
+}  // namespace wc::sdk

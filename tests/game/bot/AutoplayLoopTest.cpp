@@ -1,0 +1,56 @@
+// The whole level loop played by the bot through the real scenes, the real input path and the real house-ad
+// network, headless on the virtual clock.
+#include <gtest/gtest.h>
+
+#include "game/foundation/PersistedValues.h"
+#include "tests/game/bot/LoopWorld.h"
+
+namespace wc::testing {
+namespace {
+
+AutoplaySummary Play(int levels, BotStrategy strategy, sdk::HouseAdOptions ads = LoopAdOptions()) {
+  LoopWorld loop({levels, strategy, 1, false}, ads);
+  EXPECT_TRUE(loop.game->Start("LoadingScene"));
+  // Well over the longest level: a level that stalls fails the test instead of hanging it.
+  EXPECT_TRUE(loop.Run(levels * 60.0));
+  EXPECT_EQ(ClearedLevel::Value(), levels);
+  return loop.bot.Summary();
+}
+
+TEST(AutoplayLoop, TheAimingBotWinsMostLevelsAndSeesPacedInterstitials) {
+  AutoplaySummary s = Play(50, BotStrategy::Aim);
+  RecordProperty("summary", s.ToJson());
+  EXPECT_EQ(s.levels, 50);
+  EXPECT_EQ(s.successes + s.failures, 50);
+  EXPECT_GE(s.successes, 40);
+  EXPECT_EQ(s.coins, 5000);
+  // One interstitial at most per cool-down, from level 3 on.
+  EXPECT_GE(s.interstitials, 1);
+  EXPECT_LE(s.interstitials, static_cast<int>(s.gameTime / 30.0));
+}
+
+TEST(AutoplayLoop, EveryLevelCompletesWhenNoAdIsEverFound) {
+  auto ads = LoopAdOptions();
+  ads.fillRate = 0;
+  AutoplaySummary s = Play(8, BotStrategy::Aim, ads);
+  EXPECT_EQ(s.levels, 8);
+  EXPECT_EQ(s.interstitials, 0);
+}
+
+TEST(AutoplayLoop, EveryLevelCompletesWhenEveryAdFailsToDisplay) {
+  auto ads = LoopAdOptions();
+  ads.showFailRate = 1;
+  AutoplaySummary s = Play(8, BotStrategy::Aim, ads);
+  EXPECT_EQ(s.levels, 8);
+  EXPECT_EQ(s.interstitials, 0);
+}
+
+TEST(AutoplayLoop, TheMissingBotLosesEveryLevelAndIsStillPaid) {
+  AutoplaySummary s = Play(4, BotStrategy::Miss);
+  // The target may cross the stick's path on the way to another fish.
+  EXPECT_GE(s.failures, 3);
+  EXPECT_EQ(s.coins, 400);
+}
+
+}  // namespace
+}  // namespace wc::testing

@@ -1,0 +1,57 @@
+#pragma once
+// The whole level loop headless: the game's scenes on scripted services, the real house-ad network (from the
+// real inventory, with the given settings) and the autoplay bot.
+#include <memory>
+
+#include "engine/core/Settings.h"
+#include "engine/scene_io/ComponentRegistry.h"
+#include "game/ads/AdsComponents.h"
+#include "game/bot/AutoplayBot.h"
+#include "game/result/ResultComponents.h"
+#include "sdk/ads/AdService.h"
+#include "sdk/ads/HouseAdService.h"
+#include "tests/support/GameWorld.h"
+
+namespace wc::testing {
+
+inline sdk::HouseAdOptions LoopAdOptions() {
+  Settings settings;
+  sdk::DefineAdsSettings(settings);
+  sdk::HouseAdOptions o = sdk::HouseAdOptions::FromSettings(settings);
+  o.seed = 7;
+  return o;
+}
+
+class LoopWorld {
+ public:
+  explicit LoopWorld(AutoplayOptions botOptions, sdk::HouseAdOptions adOptions = LoopAdOptions())
+      : ads(std::make_shared<sdk::HouseAdService>(adOptions)), bot(botOptions) {
+    sdk::AdEvents::Global().Clear();
+    game = std::make_unique<GameWorld>();
+    sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
+    RegisterAdsComponents(ComponentRegistry::Global());
+    RegisterResultComponents(ComponentRegistry::Global());
+    game->world.engine().AddModule(ads.get());
+    game->world.engine().AddModule(&bot);
+  }
+  ~LoopWorld() {
+    game->world.engine().RemoveModule(&bot);
+    game->world.engine().RemoveModule(ads.get());
+    game.reset();
+    sdk::AdService::SetCurrent(nullptr);
+    sdk::AdEvents::Global().Clear();
+  }
+
+  // Steps until the bot is done or `maxSeconds` of game time have passed; true when it is done.
+  bool Run(double maxSeconds) {
+    double end = game->world.engine().unscaledFrameTime() + maxSeconds;
+    while (!bot.Done() && game->world.engine().unscaledFrameTime() < end) game->Step();
+    return bot.Done();
+  }
+
+  std::shared_ptr<sdk::HouseAdService> ads;
+  AutoplayBot bot;
+  std::unique_ptr<GameWorld> game;
+};
+
+}  // namespace wc::testing

@@ -1,0 +1,198 @@
+// The real result scene headless on scripted services: the customer's reaction, the next-level action and
+// the interstitial pacing with its closed-listener bookkeeping.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Time.h"
+#include "engine/scene_io/ComponentRegistry.h"
+#include "game/ads/AdsComponents.h"
+#include "game/ads/InterstitialTimer.h"
+#include "game/foundation/PersistedValues.h"
+#include "game/result/ResultComponents.h"
+#include "game/result/ResultManager.h"
+#include "game/result/ResultStateApplyer.h"
+#include "sdk/ads/ScriptedAdService.h"
+#include "tests/support/GameWorld.h"
+
+namespace wc::testing {
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::ElementsAre;
+using sdk::ScriptedAdService;
+
+class ResultSceneTest : public ::testing::Test {
+ protected:
+  ResultSceneTest() {
+    sdk::AdEvents::Global().Clear();
+    game = std::make_unique<GameWorld>();
+    sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
+    RegisterAdsComponents(ComponentRegistry::Global());
+    RegisterResultComponents(ComponentRegistry::Global());
+  }
+  ~ResultSceneTest() override {
+    game.reset();
+    sdk::AdService::SetCurrent(nullptr);
+    sdk::AdEvents::Global().Clear();
+  }
+
+  void StartResult(int cleared, bool success) {
+    ClearedLevel::SetValue(cleared);
+    ResultState::SetValue(success);
+    ASSERT_TRUE(game->Start("ResultScene"));
+    game->Step();
+  }
+  ResultManager& Manager() { return *FindObjectOfType<ResultManager>(); }
+  // Waits for the next button and presses it as a finger would.
+  void PressNext() {
+    game->StepSeconds(1.6);
+    ui::Button* next = Manager()._nextBtn.Get();
+    ASSERT_TRUE(next && next->gameObject().activeInHierarchy());
+    next->Press();
+  }
+  int AnalyticsCount(const std::string& name) {
+    int n = 0;
+    for (auto& e : game->services.analytics->Events()) n += e.name == name;
+    return n;
+  }
+  std::string ActiveChild(const std::string& parent) {
+    std::string found;
+    for (Transform* t : game->world.Find(parent)->transform().children())
+      if (t->gameObject().activeSelf()) found += (found.empty() ? "" : ",") + t->gameObject().name;
+    return found;
+  }
+
+  std::shared_ptr<ScriptedAdService> ads = std::make_shared<ScriptedAdService>();
+  std::unique_ptr<GameWorld> game;
+};
+
+TEST_F(ResultSceneTest, ASuccessShowsTheLevelsFishInTheCustomersHandsPlayingDie) {
+  StartResult(4, true);
+  EXPECT_EQ(ActiveChild("Customers"), "customer_sailor");
+  auto* customer = game->world.Find("customer_sailor");
+  EXPECT_EQ(customer->GetComponent<Animator>()->currentStateName(), "Success");
+  GameObject* set = FindObjectOfType<ResultStateApplyer>()->fishSet();
+  ASSERT_NE(set, nullptr);
+  EXPECT_TRUE(set->activeSelf());
+  EXPECT_EQ(set->transform().parent()->gameObject().name, "FishPoint");
+  EXPECT_EQ(set->transform().localScale(), (Vector3{1, 1, 1}));
+  EXPECT_EQ(set->transform().localPosition(), (Vector3{0, 0, 0}));
+  GameObject* shark = nullptr;
+  for (Transform* t : set->transform().children())
+    if (t->gameObject().activeSelf()) shark = &t->gameObject();
+  ASSERT_NE(shark, nullptr);
+  EXPECT_EQ(shark->name, "fish_shark");  // 4 mod 6
+  EXPECT_EQ(shark->GetComponent<Animator>()->currentStateName(), "Die");
+  EXPECT_TRUE(game->Active("SuccessEffect"));
+}
+
+TEST_F(ResultSceneTest, AFailureShowsADisappointedCustomerAndStillPays) {
+  StartResult(4, false);
+  auto* customer = game->world.Find("customer_sailor");
+  EXPECT_THAT(customer->GetComponent<Animator>()->currentStateName(), AnyOf("Failure", "Failure2"));
+  EXPECT_FALSE(FindObjectOfType<ResultStateApplyer>()->fishSet()->activeSelf());
+  EXPECT_FALSE(game->Active("SuccessEffect"));
+  const int coins = TotalCoin::Value();
+  PressNext();
+  EXPECT_EQ(ClearedLevel::Value(), 5);
+  EXPECT_EQ(TotalCoin::Value(), coins + 100);
+  auto events = game->services.analytics->Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0].name, "level_end");
+  EXPECT_EQ(events[0].parametersJson, R"({"level":"5"})");
+}
+
+TEST_F(ResultSceneTest, TheNextButtonWaitsAndASecondPressDoesNothing) {
+  StartResult(0, true);
+  EXPECT_FALSE(game->Active("NextButton"));
+  const int coins = TotalCoin::Value();
+  PressNext();
+  Manager()._nextBtn->Press();
+  Manager().GoNextLevel();
+  EXPECT_EQ(ClearedLevel::Value(), 1);
+  EXPECT_EQ(TotalCoin::Value(), coins + 100);
+  EXPECT_EQ(AnalyticsCount("level_end"), 1);
+  game->StepSeconds(0.5);
+  EXPECT_EQ(game->SceneName(), "TitleScene");
+}
+
+TEST_F(ResultSceneTest, WithTheDefaultsLevelTwoGoesOnAndLevelThreeAsksForAnAd) {
+  struct Case {
+    int cleared;
+    bool asks;
+  };
+  for (Case c : {Case{1, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.cleared);
+    ads->ClearCalls();
+    ClearedLevel::SetValue(c.cleared);
+    if (game->SceneName() != "TitleScene") {
+      ASSERT_TRUE(game->Start("TitleScene"));
+      game->StepSeconds(31);  // the application started long ago
+    }
+    SceneManager::LoadScene("ResultScene");
+    game->Step();
+    ASSERT_EQ(game->SceneName(), "ResultScene");
+    PressNext();
+    EXPECT_EQ(ads->CountOf("IsInterstitialReady"), c.asks ? 1 : 0);
+    // Not ready: half a second, nothing counted, the cool-down left alone.
+    game->StepSeconds(0.25);
+    EXPECT_EQ(game->SceneName(), "ResultScene");
+    game->StepSeconds(0.25);
+    EXPECT_EQ(game->SceneName(), "TitleScene");
+    EXPECT_EQ(InterstitialShowTimes::Value(), 0);
+    EXPECT_EQ(InterstitialTimer::Instance()->startedTime, 0.0f);
+  }
+}
+
+TEST_F(ResultSceneTest, EarlyInTheRunTheCoolDownHoldsTheAdBack) {
+  StartResult(10, true);
+  PressNext();  // about 2 s into the run
+  EXPECT_EQ(ads->CountOf("IsInterstitialReady"), 0);
+}
+
+TEST_F(ResultSceneTest, AClosedInterstitialIsCountedPostedAndLeadsToTheTitleAtOnce) {
+  InterstitialShowTimes::SetValue(4);
+  StartResult(5, true);
+  game->StepSeconds(31);
+  ads->interstitialReady = true;
+  PressNext();
+  EXPECT_EQ(ads->CountOf("ShowInterstitial"), 1);
+  game->StepSeconds(2);
+  EXPECT_EQ(game->SceneName(), "ResultScene");  // waits for the ad however long it stays
+  ScriptedAdService::FireInterstitialClosed();
+  EXPECT_EQ(InterstitialShowTimes::Value(), 5);
+  EXPECT_EQ(AnalyticsCount("inst_shown"), 1);
+  EXPECT_EQ(AnalyticsCount("inst_times_5"), 1);
+  EXPECT_FLOAT_EQ(InterstitialTimer::Instance()->startedTime, Time::time());
+  game->Step();
+  EXPECT_EQ(game->SceneName(), "TitleScene");
+}
+
+TEST_F(ResultSceneTest, AfterSeveralResultScenesOneCloseCountsOnce) {
+  StartResult(1, true);
+  for (int i = 0; i < 3; ++i) {
+    SceneManager::LoadScene("TitleScene");
+    game->Step(2);
+    SceneManager::LoadScene("ResultScene");
+    game->Step(2);
+  }
+  ASSERT_EQ(game->SceneName(), "ResultScene");
+  ScriptedAdService::FireInterstitialClosed();
+  EXPECT_EQ(InterstitialShowTimes::Value(), 1);
+  EXPECT_EQ(AnalyticsCount("inst_shown"), 1);
+}
+
+TEST_F(ResultSceneTest, AnAdThatFailsToDisplayStillLeadsToTheTitle) {
+  StartResult(5, false);
+  game->StepSeconds(31);
+  ads->interstitialReady = true;
+  PressNext();
+  ScriptedAdService::FireInterstitialShowFailed({510, "Show Fail"});
+  game->StepSeconds(0.5);
+  EXPECT_EQ(game->SceneName(), "TitleScene");
+  EXPECT_EQ(InterstitialShowTimes::Value(), 0);
+}
+
+}  // namespace
+}  // namespace wc::testing
