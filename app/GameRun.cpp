@@ -100,7 +100,7 @@ int RunGame(const RunOptions& options) {
     });
     // Tweens before the UI, so layout sees this frame's tweened values; both before the display draws.
     tween::TweenModule tweens;
-    ui::UiModule ui;
+    ui::UiModule ui(display != nullptr);
     // The bot queues its pointer events before the UI routes them, so they land in the same frame.
     std::unique_ptr<AutoplayBot> bot;
     if (options.autoplayLevels > 0) {

@@ -350,6 +350,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::OnComponentAttached(Component& c) {
+  NoteStructureChanged();
   if (IsBuilding() || !c.gameObject().activeInHierarchy()) return;
   if (!c.awake_) {
     c.awake_ = true;
@@ -467,6 +468,7 @@ void Engine::FlushDestroyQueue() {
       if (c->awake_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
       auto& list = c->gameObject_->components_;
       std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+      NoteStructureChanged();
     }
     auto objects = std::move(destroyObjects_);
     destroyObjects_.clear();
@@ -477,6 +479,7 @@ void Engine::FlushDestroyQueue() {
 }
 
 void Engine::DestroyNow(GameObject& object) {
+  NoteStructureChanged();
   Scene* scene = object.scene_;
   MarkHierarchy(object);
   std::vector<GameObject*> todo{&object};
@@ -509,9 +512,11 @@ void Engine::DestroyNow(GameObject& object) {
     std::unordered_set<const GameObject*> doomed(all.begin(), all.end());
     std::erase_if(scene->objects_, [&](const auto& o) { return doomed.count(o.get()) > 0; });
   }
+  NoteStructureChanged();  // OnDestroy handlers may have looked things up among the freed objects
 }
 
 void Engine::MoveToPersistentScene(GameObject& object) {
+  NoteStructureChanged();
   GameObject& root = object.transform().root().gameObject();
   Scene* from = root.scene_;
   if (!from || from == persistentScene_.get()) return;
@@ -547,6 +552,7 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& visit) const 
 // ---------------------------------------------------------------- scene loading
 
 void Engine::TearDown(Scene& scene) {
+  NoteStructureChanged();
   for (auto& o : scene.objects_) {
     if (!o->transform().parent() && !o->markedForDestroy_) MarkHierarchy(*o);
   }
@@ -572,6 +578,7 @@ void Engine::TearDown(Scene& scene) {
     }
   }
   scene.objects_.clear();
+  NoteStructureChanged();
 }
 
 void Engine::RequestLoad(const std::string& name) {
@@ -654,6 +661,7 @@ bool Engine::BuildAndSwapScene(const std::string& name, const ParsedScene* parse
                                 [](const DelayedCall& d) { return d.owner.IsEmpty(); }),
                  delayed_.end());
   activeScene_ = std::move(fresh);
+  NoteStructureChanged();
   std::vector<GameObject*> roots = activeScene_->RootObjects();
   for (GameObject* root : roots) WakeHierarchy(*root);
   for (EngineModule* m : modules_) m->OnSceneLoaded(*activeScene_);

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -99,27 +101,26 @@ class Engine {
   void WakeHierarchy(GameObject& root);
   bool IsBuilding() const { return buildDepth_ > 0; }
 
+  // The first active component of type T (active scene first, then the persistent one), and all of them. The
+  // components of each type are kept until components are added or removed, so a per-frame lookup costs a map
+  // probe and an activity check per candidate.
   template <class T>
   T* FindObjectOfType() const {
-    for (Scene* s : {activeScene_.get(), persistentScene_.get()}) {
-      for (auto& o : s->objects_) {
-        if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
-        if (T* t = o->GetComponent<T>()) return t;
-      }
+    for (const Candidate& c : CandidatesOf<T>()) {
+      if (c.Live()) return static_cast<T*>(c.object);
     }
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    for (Scene* s : {activeScene_.get(), persistentScene_.get()}) {
-      for (auto& o : s->objects_) {
-        if (o->markedForDestroy_ || !o->activeInHierarchy()) continue;
-        for (T* t : o->GetComponents<T>()) out.push_back(t);
-      }
+    for (const Candidate& c : CandidatesOf<T>()) {
+      if (c.Live()) out.push_back(static_cast<T*>(c.object));
     }
     return out;
   }
+  // Anything that adds, removes or reorders components calls this.
+  void NoteStructureChanged() { ++structureVersion_; }
   // Visits every live object of both scenes.
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
 
@@ -183,6 +184,30 @@ class Engine {
   void DriveRoutine(RoutineSlot& slot);
   void DestroyRoutineSlot(RoutineSlot& slot);
   void FlushDestroyQueue();
+  struct Candidate {
+    void* object;  // the component as a T*
+    const Component* component;
+    bool Live() const {
+      return !component->markedForDestroy_ && !component->gameObject_->markedForDestroy_ &&
+             component->gameObject_->activeInHierarchy();
+    }
+  };
+  template <class T>
+  const std::vector<Candidate>& CandidatesOf() const {
+    TypeLookup& lookup = typeLookups_[std::type_index(typeid(T))];
+    if (lookup.version != structureVersion_) {
+      lookup.candidates.clear();
+      for (Scene* s : {activeScene_.get(), persistentScene_.get()}) {
+        for (auto& o : s->objects_) {
+          for (auto& c : o->components_) {
+            if (T* t = dynamic_cast<T*>(c.get())) lookup.candidates.push_back({t, c.get()});
+          }
+        }
+      }
+      lookup.version = structureVersion_;
+    }
+    return lookup.candidates;
+  }
   void ApplyPendingLoads();
   bool BuildAndSwapScene(const std::string& name, const ParsedScene* parsed,
                          const std::function<void(Scene&)>* build);
@@ -225,6 +250,13 @@ class Engine {
   std::optional<std::string> pendingLoad_;
   std::vector<AsyncLoad> asyncLoads_;
   bool hasPendingStarts_ = false;
+
+  struct TypeLookup {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<Candidate> candidates;
+  };
+  std::uint64_t structureVersion_ = 0;
+  mutable std::unordered_map<std::type_index, TypeLookup> typeLookups_;
 };
 
 // Unity-style free functions over the running engine.

@@ -438,7 +438,7 @@ void UiSystem::MoveAndDrag(PointerState& p) {
 // ---------------------------------------------------------------- module
 
 void UiModule::PollEvents() { UiSystem::Global().ProcessPointerEvents(); }
-void UiModule::BeforeRender() { UiSystem::Global().Layout(true); }
+void UiModule::BeforeRender() { UiSystem::Global().Layout(buildDrawList_); }
 void UiModule::OnSceneLoaded(Scene& /*scene*/) {
   // Pressed and hovered objects of the old scene are gone; input queued for the next frame stays.
   UiSystem::Global().ForgetPointers();

@@ -108,9 +108,14 @@ class UiSystem {
 // Hooks the UI into the frame: pointer routing at PollEvents, layout and the draw list at BeforeRender.
 class UiModule final : public EngineModule {
  public:
+  // With nothing to draw it (a headless run) the draw list is not built; layout and hit areas still are.
+  explicit UiModule(bool buildDrawList = true) : buildDrawList_(buildDrawList) {}
   void PollEvents() override;
   void BeforeRender() override;
   void OnSceneLoaded(Scene& scene) override;
+
+ private:
+  bool buildDrawList_;
 };
 
 }  // namespace wc::ui

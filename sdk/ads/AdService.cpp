@@ -65,7 +65,10 @@ void AdEvents::Clear() {
 
 void AdService::Init(std::string_view appKey, const std::vector<AdFormat>& formats) {
   std::string names;
-  for (AdFormat f : formats) names += (names.empty() ? "" : ",") + std::string(AdFormatName(f));
+  for (AdFormat f : formats) {
+    if (!names.empty()) names += ',';
+    names += AdFormatName(f);
+  }
   // The key stays out of the record: only the formats are written.
   Trace::Record("ads", {{"call", std::string("Init")}, {"formats", names}});
   DoInit(appKey, formats, true);

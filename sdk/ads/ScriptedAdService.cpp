@@ -11,7 +11,10 @@ int ScriptedAdService::CountOf(const std::string& call) const {
 void ScriptedAdService::DoInit(std::string_view appKey, const std::vector<AdFormat>& formats, bool withFormats) {
   keys_.emplace_back(appKey);
   std::string names;
-  for (AdFormat f : formats) names += (names.empty() ? "" : ",") + std::string(AdFormatName(f));
+  for (AdFormat f : formats) {
+    if (!names.empty()) names += ',';
+    names += AdFormatName(f);
+  }
   calls_.push_back(withFormats ? "Init(" + names + ")" : "Init()");
 }
 
