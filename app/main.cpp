@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
   cli.add_option("--bot", options.botStrategy, "how the bot plays: aim, random or miss")
       ->check(CLI::IsMember({"aim", "random", "miss"}));
   cli.add_option("--seed", seed, "seed of the game's random source (the same as --set engine.random_seed=S)");
+  bool listSettings = false;
+  cli.add_flag("--list-settings", listSettings, "print every setting with its default and meaning, then exit");
   double pauseAt = -1, resumeAt = -1;
   cli.add_option("--pause-at", pauseAt, "go to the background at this game second, as leaving the app would");
   cli.add_option("--resume-at", resumeAt, "come back at this game second");
@@ -100,6 +102,20 @@ int main(int argc, char** argv) {
   } catch (const SettingsError& e) {
     std::cerr << "wendlecove: " << e.what() << "\n";
     return 2;
+  }
+  if (listSettings) {
+    for (const auto& [key, entry] : settings.entries()) {
+      std::string value = std::visit(
+          [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, bool>) return v ? "true" : "false";
+            else if constexpr (std::is_same_v<V, std::string>) return "\"" + v + "\"";
+            else return std::to_string(v);
+          },
+          entry.value);
+      std::cout << key << " = " << value << "  # " << entry.description << "\n";
+    }
+    return 0;
   }
   app::ApplyAllSettings(settings);
   app::RegisterAllComponents(ComponentRegistry::Global());

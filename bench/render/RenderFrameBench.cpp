@@ -2,6 +2,7 @@
 //   SDL_VIDEODRIVER=offscreen WC_ASSET_DIR=assets build/<dir>/bench/render/render_bench
 #include <benchmark/benchmark.h>
 
+#include "bench/render/BenchScenes.h"
 #include "engine/anim/AnimComponents.h"
 #include "engine/fx/FxComponents.h"
 #include "engine/platform/Display.h"
@@ -11,31 +12,6 @@
 #include "tests/support/TestWorld.h"
 
 namespace {
-
-std::string SceneWithTwelveFish() {
-  const char* kinds[] = {"clown", "tuna", "puffer", "angel", "shark", "salmon"};
-  std::string objects = R"(
-    {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0.8, -9], "rotation": [6, 0, 0]},
-     "components": [{"type": "Camera", "backgroundColor": "#8FD3F4"}]},
-    {"name": "Sun", "transform": {"rotation": [40, -30, 0]}, "components": [{"type": "Light"}]},
-    {"name": "Backdrop", "transform": {"position": [0, 1.2, 4]}, "components": [{"type": "Model", "model": "backdrop"}]},
-    {"name": "Counter", "transform": {"position": [0, 1.2, 1.4]}, "components": [{"type": "Model", "model": "counter"}]},
-    {"name": "Customer", "transform": {"position": [-0.4, 1.45, 2.3], "scale": [1.25, 1.25, 1.25]},
-     "components": [{"type": "Model", "model": "customer_chef"}, {"type": "Animator", "defaultState": "Walk"}]},
-    {"name": "Arm", "transform": {"position": [0.6, -1.75, -5.6], "rotation": [-12, -15, 0], "scale": [1.2, 1.2, 1.2]},
-     "components": [{"type": "Model", "model": "arm"}]},
-    {"name": "Water", "transform": {"position": [0, 0.3, 0]},
-     "components": [{"type": "Model", "model": "water_band", "shading": "Water", "tint": [0.3, 0.7, 0.95, 0.3]}]})";
-  for (int i = 0; i < 12; ++i) {
-    float x = -2.4f + 0.45f * static_cast<float>(i);
-    float y = -0.3f - 0.11f * static_cast<float>((i * 5) % 12);
-    objects += ",\n{\"name\": \"Fish" + std::to_string(i) + "\", \"transform\": {\"position\": [" + std::to_string(x) +
-               ", " + std::to_string(y) + ", 0], \"rotation\": [0, " + (i % 2 ? "180" : "0") +
-               ", 0], \"scale\": [0.8, 0.8, 0.8]}, \"components\": [{\"type\": \"Model\", \"model\": \"fish_" +
-               kinds[i % 6] + "\"}, {\"type\": \"Animator\", \"defaultState\": \"Swim\"}]}";
-  }
-  return "{\"objects\": [" + objects + "]}";
-}
 
 void BM_OffscreenFrame540x960(benchmark::State& state) {
   wc::RegisterRenderComponents(wc::ComponentRegistry::Global());
@@ -49,7 +25,7 @@ void BM_OffscreenFrame540x960(benchmark::State& state) {
     return;
   }
   wc::testing::TestWorld world;
-  world.AddScene("Twelve", SceneWithTwelveFish());
+  world.AddScene("Twelve", wc::bench::SceneWithTwelveFish());
   if (!world.Load("Twelve")) {
     state.SkipWithError("scene did not load");
     return;
@@ -67,7 +43,8 @@ void BM_OffscreenFrame540x960(benchmark::State& state) {
   state.counters["draw_calls"] = renderer.lastFrameStats().drawCalls;
   state.counters["triangles"] = renderer.lastFrameStats().triangles;
 }
-BENCHMARK(BM_OffscreenFrame540x960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Real time: the rasteriser works on its own threads, so the calling thread's CPU time says little.
+BENCHMARK(BM_OffscreenFrame540x960)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -79,8 +79,9 @@ bool AudioSystem::OpenDevice() {
     return false;
   }
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // The subsystem stays up until shutdown: quitting it now waits on SDL's device-watch thread (about 0.1 s of
+    // start-up on a machine without sound).
     warn(Mix_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   int channels = 0;
@@ -100,10 +101,8 @@ void AudioSystem::Shutdown() {
   voices_.clear();
   for (auto& [name, clip] : clips_) clip->device_.reset();
   clips_.clear();
-  if (device_) {
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (device_) Mix_CloseAudio();
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   channelOwner_.clear();
   device_ = false;
   started_ = false;

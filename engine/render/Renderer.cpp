@@ -32,6 +32,24 @@ struct GpuMesh {
   std::uint64_t version = ~0ull;
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_INT;
+};
+
+// One compiled variant of the lit shaders, with its uniform locations and the values last given to the ones
+// that change per draw (so unchanged ones are not sent again).
+struct LitProgram {
+  GLuint program = 0;
+  bool tried = false;
+  GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uTime = -1, uBaseColor = -1, uUseVertexColor = -1,
+        uTexture = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uCameraPosition = -1;
+  std::uint64_t cameraPass = 0;  // the camera pass whose view and light uniforms it holds
+  Color baseColor{-1, -1, -1, -1};
+  int useVertexColor = -1;
+};
+
+struct SpriteProgram {
+  GLuint program = 0;
+  GLint uViewProj = -1, uTexture = -1;
 };
 
 struct GpuTarget {
@@ -82,11 +100,17 @@ Matrix4x4 NormalMatrixOf(const Matrix4x4& model) {
 }  // namespace
 
 struct Renderer::Impl {
+  static constexpr int kShadings = 4;
   bool ready = false;
   bool gles = false;
-  GLuint litProgram = 0, spriteProgram = 0;
-  std::map<std::string, GLint> litUniforms, spriteUniforms;
+  // [shading][textured], compiled the first time a frame needs them.
+  LitProgram lit[kShadings][2];
+  SpriteProgram sprite;
   GLuint spriteVao = 0, spriteVbo = 0;
+  GLsync frameFence = nullptr;
+  std::uint64_t cameraPass = 0;
+  // What is bound, so a draw only changes what differs from the one before.
+  GLuint boundProgram = 0, boundTexture = 0, boundVao = 0;
   GLuint whiteTexture = 0, dotTexture = 0;
   std::unordered_map<std::uint64_t, GpuMesh> meshes;
   std::map<std::string, GLuint> fileTextures;
@@ -103,9 +127,9 @@ struct Renderer::Impl {
   std::vector<const WorldDrawable*> drawables;
   const Light* light = nullptr;
 
-  GLuint BuildProgram(const char* vs, const char* fs, std::map<std::string, GLint>& uniforms,
-                      std::initializer_list<const char*> names) {
-    std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  GLuint BuildProgram(const char* vs, const char* fs, const std::string& defines = {}) {
+    std::string header =
+        (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
     std::string error;
     GLuint v = CompileStage(GL_VERTEX_SHADER, header + vs, error);
     if (!v) {
@@ -133,14 +157,62 @@ struct Renderer::Impl {
       glDeleteProgram(p);
       return 0;
     }
-    for (const char* n : names) uniforms[n] = glGetUniformLocation(p, n);
     return p;
   }
 
-  static GLuint MakeTexture(int w, int h, const std::uint8_t* rgba, bool linear, bool repeat) {
+  // The lit variant for a shading and texture use; null (after one error line) when it does not build.
+  LitProgram* Lit(Shading shading, bool textured) {
+    int s = static_cast<int>(shading);
+    if (s < 0 || s >= kShadings) s = static_cast<int>(Shading::Toon);
+    LitProgram& lp = lit[s][textured ? 1 : 0];
+    if (!lp.tried) {
+      lp.tried = true;
+      std::string defines = "#define SHADING " + std::to_string(s) + "\n";
+      defines += textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n";
+      lp.program = BuildProgram(shaders::kLitVertex, shaders::kLitFragment, defines);
+      if (lp.program) {
+        GLuint p = lp.program;
+        lp.uModel = glGetUniformLocation(p, "uModel");
+        lp.uViewProj = glGetUniformLocation(p, "uViewProj");
+        lp.uNormalMatrix = glGetUniformLocation(p, "uNormalMatrix");
+        lp.uTime = glGetUniformLocation(p, "uTime");
+        lp.uBaseColor = glGetUniformLocation(p, "uBaseColor");
+        lp.uUseVertexColor = glGetUniformLocation(p, "uUseVertexColor");
+        lp.uTexture = glGetUniformLocation(p, "uTexture");
+        lp.uToLight = glGetUniformLocation(p, "uToLight");
+        lp.uLightColor = glGetUniformLocation(p, "uLightColor");
+        lp.uAmbient = glGetUniformLocation(p, "uAmbient");
+        lp.uCameraPosition = glGetUniformLocation(p, "uCameraPosition");
+        glUseProgram(p);
+        glUniform1i(lp.uTexture, 0);
+        boundProgram = p;
+      }
+    }
+    return lp.program ? &lp : nullptr;
+  }
+
+  void UseProgram(GLuint p) {
+    if (boundProgram != p) glUseProgram(p);
+    boundProgram = p;
+  }
+  void BindTexture(GLuint t) {
+    if (boundTexture != t) glBindTexture(GL_TEXTURE_2D, t);
+    boundTexture = t;
+  }
+  void BindVertexArray(GLuint v) {
+    if (boundVao != v) glBindVertexArray(v);
+    boundVao = v;
+  }
+  // After code that binds behind the trackers' back (render-target set-up, deleted names that may come back):
+  // the next bind of each kind is then always made.
+  void ForgetBindings() { boundProgram = boundTexture = boundVao = kUnknownBinding; }
+  static constexpr GLuint kUnknownBinding = ~0u;
+
+  GLuint MakeTexture(int w, int h, const std::uint8_t* rgba, bool linear, bool repeat) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
+    boundTexture = t;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
@@ -159,13 +231,15 @@ struct Renderer::Impl {
                  std::to_string(version / 10) + "." + std::to_string(version % 10));
       return false;
     }
-    litProgram = BuildProgram(shaders::kLitVertex, shaders::kLitFragment, litUniforms,
-                              {"uModel", "uViewProj", "uNormalMatrix", "uShading", "uTime", "uBaseColor",
-                               "uUseTexture", "uUseVertexColor", "uTexture", "uToLight", "uLightColor", "uAmbient",
-                               "uCameraPosition"});
-    spriteProgram = BuildProgram(shaders::kSpriteVertex, shaders::kSpriteFragment, spriteUniforms,
-                                 {"uViewProj", "uTexture"});
-    if (!litProgram || !spriteProgram) return false;
+    // The sprite shaders also prove that this context compiles the renderer's GLSL; the lit variants are
+    // built when a frame first draws with them.
+    sprite.program = BuildProgram(shaders::kSpriteVertex, shaders::kSpriteFragment);
+    if (!sprite.program) return false;
+    sprite.uViewProj = glGetUniformLocation(sprite.program, "uViewProj");
+    sprite.uTexture = glGetUniformLocation(sprite.program, "uTexture");
+    glUseProgram(sprite.program);
+    glUniform1i(sprite.uTexture, 0);
+    glUseProgram(0);
 
     glGenVertexArrays(1, &spriteVao);
     glGenBuffers(1, &spriteVbo);
@@ -218,32 +292,55 @@ struct Renderer::Impl {
     }
     g.source = mesh;
     g.version = mesh->version();
+    // Only the attributes the mesh has: a missing colour is never read (the draw says so), a missing uv reads
+    // the attribute's default (0, 0), as the zero-filled copy it replaces did.
+    const bool hasColors = !mesh->colors.empty(), hasUvs = !mesh->uvs.empty();
+    const std::size_t floatsPerVertex = 6 + (hasColors ? 4 : 0) + (hasUvs ? 2 : 0);
     std::size_t n = mesh->positions.size();
     std::vector<float> data;
-    data.reserve(n * 12);
+    data.reserve(n * floatsPerVertex);
     for (std::size_t i = 0; i < n; ++i) {
       Vector3 p = mesh->positions[i];
       Vector3 nn = mesh->normals.empty() ? Vector3{0, 1, 0} : mesh->normals[i];
-      Color c = mesh->colors.empty() ? Color::white() : mesh->colors[i];
-      Vector2 uv = mesh->uvs.empty() ? Vector2{} : mesh->uvs[i];
-      data.insert(data.end(), {p.x, p.y, p.z, nn.x, nn.y, nn.z, c.r, c.g, c.b, c.a, uv.x, uv.y});
+      data.insert(data.end(), {p.x, p.y, p.z, nn.x, nn.y, nn.z});
+      if (hasColors) {
+        Color c = mesh->colors[i];
+        data.insert(data.end(), {c.r, c.g, c.b, c.a});
+      }
+      if (hasUvs) data.insert(data.end(), {mesh->uvs[i].x, mesh->uvs[i].y});
     }
-    glBindVertexArray(g.vao);
+    BindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 12 * sizeof(float);
+    if (n <= 0xffff) {
+      std::vector<std::uint16_t> shortIndices(mesh->indices.begin(), mesh->indices.end());
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shortIndices.size() * sizeof(std::uint16_t)),
+                   shortIndices.data(), GL_STATIC_DRAW);
+      g.indexType = GL_UNSIGNED_SHORT;
+    } else {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+                   mesh->indices.data(), GL_STATIC_DRAW);
+      g.indexType = GL_UNSIGNED_INT;
+    }
+    const auto stride = static_cast<GLsizei>(floatsPerVertex * sizeof(float));
+    auto at = [](std::size_t floats) { return reinterpret_cast<void*>(floats * sizeof(float)); };
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
-    glBindVertexArray(0);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(3));
+    if (hasColors) {
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(6));
+    } else {
+      glDisableVertexAttribArray(2);
+    }
+    if (hasUvs) {
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(hasColors ? 10 : 6));
+    } else {
+      glDisableVertexAttribArray(3);
+    }
     g.indexCount = static_cast<GLsizei>(mesh->indices.size());
     return &g;
   }
@@ -394,8 +491,12 @@ struct Renderer::Impl {
       DrawItem item{r, model, Vector3::Dot(center - camPos, camFwd)};
       (r->material.transparent ? transparent : opaque).push_back(item);
     }
-    std::sort(transparent.begin(), transparent.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+    // Opaque near to far, so that GPUs with early depth rejection skip shading hidden pixels (llvmpipe shades
+    // them anyway; for it the order costs nothing).
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -405,18 +506,17 @@ struct Renderer::Impl {
     glFrontFace(toTexture ? GL_CCW : GL_CW);
     glDisable(GL_BLEND);
 
-    glUseProgram(litProgram);
-    glUniformMatrix4fv(litUniforms["uViewProj"], 1, GL_FALSE, viewProj.m);
-    glUniform1f(litUniforms["uTime"], time);
-    glUniform1i(litUniforms["uTexture"], 0);
-    Vector3 toLight = light ? -light->transform().forward() : Vector3{-0.4f, 0.8f, -0.45f}.normalized();
+    ++cameraPass;
+    pass.viewProj = viewProj;
+    pass.time = time;
+    pass.cameraPosition = camPos;
+    pass.toLight = light ? -light->transform().forward() : Vector3{-0.4f, 0.8f, -0.45f}.normalized();
     Color lc = light ? light->color : Color::white();
     float li = light ? light->intensity : 1.0f;
+    pass.lightColor = {lc.r * li, lc.g * li, lc.b * li};
     Color amb = light ? light->ambientColor : Color{0.45f, 0.47f, 0.55f, 1};
-    glUniform3f(litUniforms["uToLight"], toLight.x, toLight.y, toLight.z);
-    glUniform3f(litUniforms["uLightColor"], lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(litUniforms["uAmbient"], amb.r, amb.g, amb.b);
-    glUniform3f(litUniforms["uCameraPosition"], camPos.x, camPos.y, camPos.z);
+    pass.ambient = {amb.r, amb.g, amb.b};
+    glActiveTexture(GL_TEXTURE0);
 
     for (const DrawItem& item : opaque) DrawMesh(item);
     if (!transparent.empty()) {
@@ -432,29 +532,53 @@ struct Renderer::Impl {
     ++stats.cameras;
   }
 
+  // The camera pass's view and light, given to each lit variant the first time the pass draws with it.
+  struct PassUniforms {
+    Matrix4x4 viewProj;
+    float time = 0;
+    Vector3 cameraPosition, toLight, lightColor, ambient;
+  } pass;
+
   void DrawMesh(const DrawItem& item) {
     const MeshRenderer& r = *item.renderer;
     GpuMesh* g = Upload(r.mesh());
     if (!g || g->indexCount == 0) return;
     const Material& m = r.material;
+    GLuint tex = FileTexture(m.texture);
+    LitProgram* lp = Lit(m.shading, tex != whiteTexture);
+    if (!lp) return;
+    UseProgram(lp->program);
+    if (lp->cameraPass != cameraPass) {
+      lp->cameraPass = cameraPass;
+      glUniformMatrix4fv(lp->uViewProj, 1, GL_FALSE, pass.viewProj.m);
+      glUniform1f(lp->uTime, pass.time);
+      glUniform3f(lp->uToLight, pass.toLight.x, pass.toLight.y, pass.toLight.z);
+      glUniform3f(lp->uLightColor, pass.lightColor.x, pass.lightColor.y, pass.lightColor.z);
+      glUniform3f(lp->uAmbient, pass.ambient.x, pass.ambient.y, pass.ambient.z);
+      glUniform3f(lp->uCameraPosition, pass.cameraPosition.x, pass.cameraPosition.y, pass.cameraPosition.z);
+    }
     Matrix4x4 nm = NormalMatrixOf(item.model);
     float n3[9] = {nm.at(0, 0), nm.at(1, 0), nm.at(2, 0), nm.at(0, 1), nm.at(1, 1),
                    nm.at(2, 1), nm.at(0, 2), nm.at(1, 2), nm.at(2, 2)};
-    glUniformMatrix4fv(litUniforms["uModel"], 1, GL_FALSE, item.model.m);
-    glUniformMatrix3fv(litUniforms["uNormalMatrix"], 1, GL_FALSE, n3);
-    glUniform4f(litUniforms["uBaseColor"], m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a);
-    glUniform1i(litUniforms["uShading"], static_cast<int>(m.shading));
-    glUniform1i(litUniforms["uUseVertexColor"], m.vertexColors && !r.mesh()->colors.empty() ? 1 : 0);
-    GLuint tex = FileTexture(m.texture);
-    glUniform1i(litUniforms["uUseTexture"], tex != whiteTexture ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    glUniformMatrix4fv(lp->uModel, 1, GL_FALSE, item.model.m);
+    glUniformMatrix3fv(lp->uNormalMatrix, 1, GL_FALSE, n3);
+    if (!(lp->baseColor == m.baseColor)) {
+      glUniform4f(lp->uBaseColor, m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a);
+      lp->baseColor = m.baseColor;
+    }
+    int useVertexColor = m.vertexColors && !r.mesh()->colors.empty() ? 1 : 0;
+    if (lp->useVertexColor != useVertexColor) {
+      glUniform1i(lp->uUseVertexColor, useVertexColor);
+      lp->useVertexColor = useVertexColor;
+    }
+    BindTexture(tex);
+    BindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->indexCount, g->indexType, nullptr);
     ++stats.drawCalls;
     stats.triangles += g->indexCount / 3;
   }
 
+  // Sends a frame's sprite vertices in one buffer upload; draws then take ranges of it.
   void UploadSprites(const std::vector<SpriteGpuVertex>& v) {
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(SpriteGpuVertex)), v.data(),
@@ -483,33 +607,49 @@ struct Renderer::Impl {
     }
     std::stable_sort(batches.begin(), batches.end(),
                      [](const SpriteBatch& a, const SpriteBatch& b) { return a.sortDepth > b.sortDepth; });
-    glUseProgram(spriteProgram);
-    glUniformMatrix4fv(spriteUniforms["uViewProj"], 1, GL_FALSE, viewProj.m);
-    glUniform1i(spriteUniforms["uTexture"], 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(spriteVao);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
+    struct Range {
+      GLint first;
+      GLsizei count;
+      const SpriteBatch* batch;
+    };
+    std::vector<Range> ranges;
     std::vector<SpriteGpuVertex> gpu;
     for (const SpriteBatch& b : batches) {
       if (b.vertices.size() < 3) continue;
-      gpu.clear();
-      for (const SpriteVertex& v : b.vertices) {
+      auto first = static_cast<GLint>(gpu.size());
+      auto count = static_cast<GLsizei>(b.vertices.size() / 3 * 3);
+      for (GLsizei k = 0; k < count; ++k) {
+        const SpriteVertex& v = b.vertices[static_cast<std::size_t>(k)];
         gpu.push_back({v.position.x, v.position.y, v.position.z, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b,
                        v.color.a});
       }
-      UploadSprites(gpu);
-      if (b.blend == SpriteBlend::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-      else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glBindTexture(GL_TEXTURE_2D, b.texture.empty() ? dotTexture : FileTexture(b.texture));
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(gpu.size() / 3 * 3));
+      ranges.push_back({first, count, &b});
+    }
+    if (ranges.empty()) return;
+    UseProgram(sprite.program);
+    glUniformMatrix4fv(sprite.uViewProj, 1, GL_FALSE, viewProj.m);
+    glActiveTexture(GL_TEXTURE0);
+    BindVertexArray(spriteVao);
+    UploadSprites(gpu);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    int blend = -1;
+    for (const Range& range : ranges) {
+      const SpriteBatch& b = *range.batch;
+      int want = b.blend == SpriteBlend::Additive ? 1 : 0;
+      if (want != blend) {
+        if (want) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        blend = want;
+      }
+      BindTexture(b.texture.empty() ? dotTexture : FileTexture(b.texture));
+      glDrawArrays(GL_TRIANGLES, range.first, range.count);
       ++stats.drawCalls;
-      stats.triangles += static_cast<int>(gpu.size() / 3);
+      stats.triangles += static_cast<int>(range.count / 3);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glBindVertexArray(0);
   }
 
   GLuint UiTexture(const ui::UiTextureRef& ref) {
@@ -556,57 +696,85 @@ struct Renderer::Impl {
 
   void DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeight) {
     PruneUiTextures();
+    ForgetBindings();  // a deleted texture's name may come back for a new one
     if (list.quads.empty()) return;
     float sw = list.screenSize.x > 0 ? list.screenSize.x : static_cast<float>(fbWidth);
     float sh = list.screenSize.y > 0 ? list.screenSize.y : static_cast<float>(fbHeight);
     float sx = static_cast<float>(fbWidth) / sw, sy = static_cast<float>(fbHeight) / sh;
     Matrix4x4 ortho = Matrix4x4::Ortho(0, sw, 0, sh, -1, 1);
+    // Consecutive quads with the same texture and clip draw together; order is kept. Every run's vertices go
+    // up in one buffer upload.
+    struct Run {
+      GLint first;
+      GLsizei count;
+      const ui::UiQuad* quad;
+    };
+    std::vector<Run> runs;
+    std::vector<SpriteGpuVertex> gpu;
+    gpu.reserve(list.quads.size() * 6);
+    std::size_t i = 0;
+    while (i < list.quads.size()) {
+      const ui::UiQuad& first = list.quads[i];
+      auto start = static_cast<GLint>(gpu.size());
+      std::size_t j = i;
+      while (j < list.quads.size() && list.quads[j].texture == first.texture &&
+             list.quads[j].scissor == first.scissor) {
+        const ui::UiQuad& q = list.quads[j];
+        for (int k : {0, 1, 2, 0, 2, 3}) {
+          const ui::UiVertex& v = q.v[k];
+          gpu.push_back({v.position.x, v.position.y, 0, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
+        }
+        ++j;
+      }
+      runs.push_back({start, static_cast<GLsizei>(gpu.size()) - start, &first});
+      i = j;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, fbWidth, fbHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(spriteProgram);
-    glUniformMatrix4fv(spriteUniforms["uViewProj"], 1, GL_FALSE, ortho.m);
-    glUniform1i(spriteUniforms["uTexture"], 0);
+    UseProgram(sprite.program);
+    glUniformMatrix4fv(sprite.uViewProj, 1, GL_FALSE, ortho.m);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(spriteVao);
-    std::vector<SpriteGpuVertex> run;
-    std::size_t i = 0;
-    while (i < list.quads.size()) {
-      const ui::UiQuad& first = list.quads[i];
-      run.clear();
-      std::size_t j = i;
-      // Consecutive quads with the same texture and clip draw together; order is kept.
-      while (j < list.quads.size() && list.quads[j].texture == first.texture &&
-             list.quads[j].scissor == first.scissor) {
-        const ui::UiQuad& q = list.quads[j];
-        for (int k : {0, 1, 2, 0, 2, 3}) {
-          const ui::UiVertex& v = q.v[k];
-          run.push_back({v.position.x, v.position.y, 0, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
+    BindVertexArray(spriteVao);
+    UploadSprites(gpu);
+    int scissor = -2;
+    for (const Run& run : runs) {
+      const ui::UiQuad& first = *run.quad;
+      int want = first.scissor >= 0 && static_cast<std::size_t>(first.scissor) < list.scissors.size() ? first.scissor
+                                                                                                    : -1;
+      if (want != scissor) {
+        if (want >= 0) {
+          const ui::UiScissor& s = list.scissors[static_cast<std::size_t>(want)];
+          glEnable(GL_SCISSOR_TEST);
+          glScissor(static_cast<GLint>(std::floor(s.x * sx)), static_cast<GLint>(std::floor(s.y * sy)),
+                    static_cast<GLsizei>(std::max(0.0f, std::ceil(s.width * sx))),
+                    static_cast<GLsizei>(std::max(0.0f, std::ceil(s.height * sy))));
+        } else {
+          glDisable(GL_SCISSOR_TEST);
         }
-        ++j;
+        scissor = want;
       }
-      if (first.scissor >= 0 && static_cast<std::size_t>(first.scissor) < list.scissors.size()) {
-        const ui::UiScissor& s = list.scissors[static_cast<std::size_t>(first.scissor)];
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(std::floor(s.x * sx)), static_cast<GLint>(std::floor(s.y * sy)),
-                  static_cast<GLsizei>(std::max(0.0f, std::ceil(s.width * sx))),
-                  static_cast<GLsizei>(std::max(0.0f, std::ceil(s.height * sy))));
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
-      glBindTexture(GL_TEXTURE_2D, UiTexture(first.texture));
-      UploadSprites(run);
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(run.size()));
+      BindTexture(UiTexture(first.texture));
+      glDrawArrays(GL_TRIANGLES, run.first, run.count);
       ++stats.drawCalls;
-      stats.triangles += static_cast<int>(run.size() / 3);
-      i = j;
+      stats.triangles += static_cast<int>(run.count / 3);
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-    glBindVertexArray(0);
+  }
+
+  // At most one frame queued behind the one being drawn. Without a present that waits (an offscreen surface
+  // swaps as a no-op), a software rasteriser would otherwise pile up every submitted frame in memory.
+  void ThrottleFrames() {
+    if (frameFence) {
+      glClientWaitSync(frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+      glDeleteSync(frameFence);
+    }
+    frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
   }
 };
 
@@ -623,6 +791,7 @@ void Renderer::RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, cons
   r.stats = {};
   float time = static_cast<float>(engine.time());
   r.SyncRenderTargets();
+  r.ForgetBindings();
   r.Collect(engine);
   bool screenCleared = false;
   for (Camera* cam : r.cameras) {
@@ -644,6 +813,8 @@ void Renderer::RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, cons
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   if (ui) r.DrawUi(*ui, pixelWidth, pixelHeight);
+  r.BindVertexArray(0);
+  r.ThrottleFrames();
   if (++r.frame % 120 == 0) r.PruneMeshes();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // GLSL bodies written to the common ground of GLSL 3.30 core and GLSL ES 3.00; the renderer puts the version
-// line (and the ES precision line) in front.
+// line (and the ES precision line) in front. The lit shaders are compiled once per light model and texture use
+// (SHADING is the Shading value, TEXTURED 0 or 1): a software rasteriser runs every branch of a shader under a
+// mask, so a per-draw uniform switch would make every pixel pay for the water's waves and glints.
 namespace wc::shaders {
 
 inline constexpr const char* kLitVertex = R"(
@@ -11,7 +13,6 @@ layout(location = 3) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-uniform int uShading;
 uniform float uTime;
 out vec3 vNormal;
 out vec4 vColor;
@@ -20,17 +21,17 @@ out vec3 vWorld;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vec3 normal = uNormalMatrix * aNormal;
-  if (uShading == 3) {
-    // Two crossing swells; the normal follows their slope so the light plays on the water.
-    float a1 = 0.06, k1 = 1.7, w1 = 1.3;
-    float a2 = 0.035, k2 = 2.9, w2 = 2.1;
-    float p1 = world.x * k1 + uTime * w1;
-    float p2 = (world.x * 0.6 + world.z) * k2 - uTime * w2;
-    world.y += a1 * sin(p1) + a2 * sin(p2);
-    float dx = a1 * k1 * cos(p1) + a2 * k2 * 0.6 * cos(p2);
-    float dz = a2 * k2 * cos(p2);
-    normal = vec3(-dx, 1.0, -dz);
-  }
+#if SHADING == 3
+  // Two crossing swells; the normal follows their slope so the light plays on the water.
+  float a1 = 0.06, k1 = 1.7, w1 = 1.3;
+  float a2 = 0.035, k2 = 2.9, w2 = 2.1;
+  float p1 = world.x * k1 + uTime * w1;
+  float p2 = (world.x * 0.6 + world.z) * k2 - uTime * w2;
+  world.y += a1 * sin(p1) + a2 * sin(p2);
+  float dx = a1 * k1 * cos(p1) + a2 * k2 * 0.6 * cos(p2);
+  float dz = a2 * k2 * cos(p2);
+  normal = vec3(-dx, 1.0, -dz);
+#endif
   vWorld = world.xyz;
   vNormal = normal;
   vColor = aColor;
@@ -45,9 +46,7 @@ in vec4 vColor;
 in vec2 vUv;
 in vec3 vWorld;
 uniform vec4 uBaseColor;
-uniform int uUseTexture;
 uniform int uUseVertexColor;
-uniform int uShading;
 uniform sampler2D uTexture;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
@@ -58,35 +57,43 @@ out vec4 fragColor;
 void main() {
   vec4 color = uBaseColor;
   if (uUseVertexColor == 1) color *= vColor;
-  if (uUseTexture == 1) color *= texture(uTexture, vUv);
-  if (uShading == 2) {
-    fragColor = color;
-    return;
-  }
+#if TEXTURED
+  color *= texture(uTexture, vUv);
+#endif
+#if SHADING == 2
+  fragColor = color;
+#else
   vec3 n = normalize(vNormal);
   vec3 toEye = normalize(uCameraPosition - vWorld);
+#if SHADING == 3
+  float facing = max(dot(n, toEye), 0.0);
+  vec3 rgb = mix(color.rgb * 1.25, color.rgb * 0.7, facing) * (uAmbient + uLightColor * 0.6);
+  vec3 h = normalize(uToLight + toEye);
+  // x^60 by squaring: the software rasteriser's pow is an exp2/log2 pair of long polynomials.
+  float s1 = max(dot(n, h), 0.0);
+  float s4 = s1 * s1 * s1 * s1;
+  float s8 = s4 * s4;
+  float s16 = s8 * s8;
+  float spec = s16 * s16 * s16 * s8 * s4;
+  float glint = smoothstep(0.82, 0.95, sin(vWorld.x * 5.0 + uTime * 1.1) * sin(vWorld.z * 7.0 - uTime * 0.7));
+  rgb += vec3(spec * 0.7 + glint * 0.25);
+  float alpha = clamp(color.a + spec * 0.3, 0.0, 1.0);
+#else
   float ndl = max(dot(n, uToLight), 0.0);
-  vec3 lit;
-  if (uShading == 1) {
-    // Two bands and a soft rim: flat colours that still show the form.
-    float band = mix(0.35, 1.0, smoothstep(0.18, 0.26, ndl));
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.25;
-    lit = uAmbient + uLightColor * band * 0.75 + vec3(rim);
-  } else {
-    lit = uAmbient + uLightColor * ndl * 0.8;
-  }
+#if SHADING == 1
+  // Two bands and a soft rim: flat colours that still show the form.
+  float band = mix(0.35, 1.0, smoothstep(0.18, 0.26, ndl));
+  float edge = 1.0 - max(dot(n, toEye), 0.0);
+  float rim = edge * edge * edge * 0.25;
+  vec3 lit = uAmbient + uLightColor * band * 0.75 + vec3(rim);
+#else
+  vec3 lit = uAmbient + uLightColor * ndl * 0.8;
+#endif
   vec3 rgb = color.rgb * lit;
   float alpha = color.a;
-  if (uShading == 3) {
-    float facing = max(dot(n, toEye), 0.0);
-    rgb = mix(color.rgb * 1.25, color.rgb * 0.7, facing) * (uAmbient + uLightColor * 0.6);
-    vec3 h = normalize(uToLight + toEye);
-    float spec = pow(max(dot(n, h), 0.0), 60.0);
-    float glint = smoothstep(0.82, 0.95, sin(vWorld.x * 5.0 + uTime * 1.1) * sin(vWorld.z * 7.0 - uTime * 0.7));
-    rgb += vec3(spec * 0.7 + glint * 0.25);
-    alpha = clamp(color.a + spec * 0.3, 0.0, 1.0);
-  }
+#endif
   fragColor = vec4(rgb, alpha);
+#endif
 }
 )";
 
