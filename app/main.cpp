@@ -7,6 +7,7 @@
 #include "app/GameRun.h"
 #include "app/PrefsCommand.h"
 #include "engine/codec/PrefsCodecCli.h"
+#include "sdk/analytics/OutboxAnalyticsService.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   auto* prefsCmd = cli.add_subcommand("prefs", "read and change the save data: list, get KEY, set KEY VALUE, delete KEY");
   prefsCmd->add_option("args", prefsArgs, "the prefs command and its arguments")->expected(1, 3);
 
+  auto* eventsCmd = cli.add_subcommand("events", "print the analytics events waiting in the local outbox");
   auto* codecCmd = cli.add_subcommand("prefs-codec",
                                       "stored lists and dictionaries: encode --type T, decode --type T, dump");
   codecCmd->prefix_command();
@@ -83,6 +85,10 @@ int main(int argc, char** argv) {
     return app::RunPrefsCommand(app::ResolveDataDir(options.dataDir), prefsArgs, std::cout, std::cerr);
   }
 
+  if (*eventsCmd) {
+    Log::SetConsoleEnabled(false);
+    return sdk::PrintAnalyticsOutbox(app::ResolveDataDir(options.dataDir), std::cout, std::cerr);
+  }
   if (*codecCmd) {
     Log::SetConsoleEnabled(false);
     return codec::RunPrefsCodecCommand(codecCmd->remaining(), std::cin, std::cout, std::cerr);
