@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +14,22 @@ namespace wc {
 namespace {
 
 using json = nlohmann::json;
+
+// Deeper hierarchies (children and template instances together) are refused: each level is a native stack frame.
+constexpr int kDeepestHierarchy = 100;
+
+// Counts a level for as long as it is being built, also when it throws.
+class DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : depth_(++depth) {}
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  int depth() const { return depth_; }
+
+ private:
+  int& depth_;
+};
 
 struct ParsedJson final : ParsedScene {
   json doc;
@@ -68,10 +86,13 @@ class JsonFieldReader final : public FieldReader {
     return v_.get<bool>();
   }
   std::int64_t ReadInt() const override {
+    if (v_.is_number_unsigned() && v_.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+      throw FieldError("number out of range");
     if (v_.is_number_integer()) return v_.get<std::int64_t>();
     if (v_.is_number_float()) {
+      // Range first: converting a double outside the int64 range (1e300) is undefined.
       double d = v_.get<double>();
-      if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
+      if (d >= -0x1p63 && d < 0x1p63 && d == std::trunc(d)) return static_cast<std::int64_t>(d);
     }
     throw FieldError("expected a whole number");
   }
@@ -154,6 +175,9 @@ struct SceneFiles::Impl {
   std::map<std::string, std::string> inlineScenes;
   std::map<std::string, std::string> inlineTemplates;
   mutable std::map<std::string, std::shared_ptr<const json>> templateCache;
+  // Builds run on the main thread; these guard them against files that nest without end.
+  int buildDepth = 0;
+  std::vector<std::string> instantiating;
 
   GameObject* BuildObject(const json& node, Transform* parent, BuildContext& ctx, const std::string& path,
                           const SceneFiles& self);
@@ -231,7 +255,7 @@ std::unique_ptr<ParsedScene> SceneFiles::Read(const std::string& name) const {
   }
   try {
     parsed->doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number too big for a double (1e999)
     throw SceneLoadError(parsed->file + ": not valid JSON: " + e.what());
   }
   if (!parsed->doc.is_object() || !parsed->doc.contains("objects") || !parsed->doc["objects"].is_array())
@@ -255,6 +279,9 @@ void SceneFiles::Build(const ParsedScene& parsedBase, Scene& scene) const {
 GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, BuildContext& ctx,
                                           const std::string& parentPath, const SceneFiles& self) {
   ctx.where = parentPath.empty() ? "top-level object" : "object '" + parentPath + "' child";
+  DepthGuard level(buildDepth);
+  if (level.depth() > kDeepestHierarchy)
+    Fail(ctx, "objects nest deeper than " + std::to_string(kDeepestHierarchy) + " levels");
   if (!node.is_object()) Fail(ctx, "expected an object");
   std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
                                                                        : std::string("GameObject");
@@ -286,7 +313,7 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
       if (!value.is_boolean()) Fail(ctx, "active: expected true or false");
       object->activeSelf_ = value.get<bool>();
     } else if (key == "layer") {
-      if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31)
+      if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 31)
         Fail(ctx, "layer: expected a whole number 0..31");
       object->layer = value.get<int>();
     } else if (key == "tag") {
@@ -359,7 +386,7 @@ std::shared_ptr<const json> SceneFiles::Impl::LoadTemplate(const std::string& na
   auto doc = std::make_shared<json>();
   try {
     *doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number too big for a double (1e999)
     throw SceneLoadError(file + ": not valid JSON: " + e.what());
   }
   if (!doc->is_object()) throw SceneLoadError(file + ": expected one object");
@@ -370,6 +397,21 @@ std::shared_ptr<const json> SceneFiles::Impl::LoadTemplate(const std::string& na
 }
 
 GameObject* SceneFiles::InstantiateInto(const std::string& templateName, Scene& scene, Transform* parent) const {
+  auto& chain = impl_->instantiating;
+  if (std::find(chain.begin(), chain.end(), templateName) != chain.end()) {
+    bool isInline;
+    {
+      std::lock_guard lock(impl_->mutex);
+      isInline = impl_->inlineTemplates.count(templateName) > 0;
+    }
+    const std::string file = isInline ? "template '" + templateName + "'" : TemplatePath(templateName).string();
+    throw SceneLoadError(file + ": template '" + templateName + "' contains itself");
+  }
+  chain.push_back(templateName);
+  struct PopOnExit {
+    std::vector<std::string>& chain;
+    ~PopOnExit() { chain.pop_back(); }
+  } pop{chain};
   auto doc = impl_->LoadTemplate(templateName, *this);
   json node = *doc;
   std::string file = node["__file"].get<std::string>();

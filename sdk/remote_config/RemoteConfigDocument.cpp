@@ -65,9 +65,11 @@ std::optional<std::chrono::system_clock::time_point> ParseRetryAfter(std::string
   if (in.fail()) return std::nullopt;
   std::time_t t = timegm(&tm);
   if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-  auto when = std::chrono::system_clock::from_time_t(t);
-  if (when > now + std::chrono::seconds(kLongestDelay)) when = now + std::chrono::seconds(kLongestDelay);
-  return when;
+  // Compared as seconds: far years (0001, 9999) do not fit the clock's nanoseconds.
+  const std::time_t nowSeconds = std::chrono::system_clock::to_time_t(now);
+  if (t > nowSeconds + kLongestDelay) return now + std::chrono::seconds(kLongestDelay);
+  if (t < nowSeconds) return now;  // already over
+  return std::chrono::system_clock::from_time_t(t);
 }
 
 std::string FormatLocalDateTime(std::chrono::system_clock::time_point time) {

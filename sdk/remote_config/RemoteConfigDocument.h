@@ -19,7 +19,7 @@ std::optional<ConfigEntries> ParseRemoteConfigDocument(std::string_view text, st
 std::string WriteRemoteConfigDocument(const ConfigEntries& entries);
 
 // A Retry-After value: delay seconds ("120") or an HTTP date ("Wed, 21 Oct 2037 07:28:00 GMT"). An end
-// more than a day away is cut to a day. nullopt when it is neither.
+// more than a day away is cut to a day, one already over is `now`. nullopt when it is neither.
 std::optional<std::chrono::system_clock::time_point> ParseRetryAfter(std::string_view value,
                                                                     std::chrono::system_clock::time_point now);
 

@@ -127,7 +127,13 @@ TEST_F(SceneFilesTest, ErrorsNameFileObjectComponentAndField) {
       {R"({"objects": [{"name": "Fish", "components": [{"type": "Everything", "coin": "Missing"}]}]})",
        "field 'coin': no template named \"Missing\""},
       {R"({"objects": [{"name": "Fish", "colour": 1}]})", "object 'Fish': unknown field 'colour'"},
+      {R"({"objects": [{"name": "Fish", "layer": 4294967296}]})", "object 'Fish': layer: expected a whole number 0..31"},
       {R"({"objects": [{"name": "Fish",)", "not valid JSON"},
+      {R"({"objects": [{"name": "Fish", "layer": 1e999}]})", "not valid JSON"},
+      {R"({"objects": [{"name": "Fish", "components": [{"type": "Everything", "count": 1e300}]}]})",
+       "field 'count': expected a whole number"},
+      {R"({"objects": [{"name": "Fish", "components": [{"type": "Everything", "count": 18446744073709551615}]}]})",
+       "field 'count': number out of range"},
   };
   for (const Case& c : cases) {
     world.log().Clear();
@@ -136,6 +142,31 @@ TEST_F(SceneFilesTest, ErrorsNameFileObjectComponentAndField) {
     EXPECT_TRUE(world.log().ContainsSubstring(c.expected)) << "expected: " << c.expected;
     EXPECT_TRUE(world.log().ContainsSubstring("scene 'Bad'")) << c.expected;
   }
+}
+
+TEST_F(SceneFilesTest, ATemplateThatHoldsItselfIsRefused) {
+  // Directly or through another, it would recurse until the stack runs out.
+  world.AddTemplate("Nest", R"({"name": "Nest", "children": [{"template": "Nest"}]})");
+  world.AddTemplate("Loop", R"({"name": "Loop", "children": [{"template": "Pool"}]})");
+  world.AddTemplate("Pool", R"({"name": "Pool", "children": [{"template": "Loop"}]})");
+  for (const char* name : {"Nest", "Loop"}) {
+    world.log().Clear();
+    world.AddScene("Bad", std::string(R"({"objects": [{"template": ")") + name + "\"}]}");
+    EXPECT_FALSE(world.Load("Bad")) << name;
+    EXPECT_TRUE(world.log().ContainsSubstring("template '" + std::string(name) + "' contains itself")) << name;
+  }
+  // The same template side by side, or a second time after a refusal, is fine.
+  world.AddTemplate("Leaf", R"({"name": "Leaf"})");
+  world.AddScene("Twice", R"({"objects": [{"template": "Leaf"}, {"template": "Leaf"}]})");
+  EXPECT_TRUE(world.Load("Twice"));
+}
+
+TEST_F(SceneFilesTest, AHierarchyTooDeepForTheStackIsRefused) {
+  std::string deep = R"({"name": "Fish"})";
+  for (int i = 0; i < 5000; ++i) deep = R"({"name": "Fin", "children": [)" + deep + "]}";
+  world.AddScene("Deep", R"({"objects": [)" + deep + "]}");
+  EXPECT_FALSE(world.Load("Deep"));
+  EXPECT_TRUE(world.log().ContainsSubstring("objects nest deeper than 100 levels"));
 }
 
 TEST_F(SceneFilesTest, ShippedScenesLoad) {

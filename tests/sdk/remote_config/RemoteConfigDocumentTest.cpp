@@ -44,6 +44,10 @@ TEST(RetryAfter, DelaySecondsDatesAndGarbage) {
   // 2033-05-18T03:33:20Z is 2000000000 s after the epoch.
   EXPECT_EQ(ParseRetryAfter("Wed, 18 May 2033 04:33:20 GMT", now), now + hours(1));
   EXPECT_EQ(ParseRetryAfter("Wed, 18 May 2044 04:33:20 GMT", now), now + hours(24));
+  // Far years do not fit the clock's nanoseconds; a date already over means no wait.
+  EXPECT_EQ(ParseRetryAfter("Fri, 31 Dec 9999 23:59:59 GMT", now), now + hours(24));
+  EXPECT_EQ(ParseRetryAfter("Mon, 01 Jan 0001 00:00:00 GMT", now), now);
+  EXPECT_EQ(ParseRetryAfter("Wed, 21 Oct 2015 07:28:00 GMT", now), now);
   for (const char* bad : {"", "soon", "-5", "12s", "Wed, 99 May 2033 04:33:20 GMT"}) {
     EXPECT_FALSE(ParseRetryAfter(bad, now)) << bad;
   }

@@ -1,0 +1,113 @@
+// The whole game headless through the app's own start-up path (RunGame with the real services on a fresh
+// data folder), as `wendlecove --headless` runs it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/Boot.h"
+#include "app/GameRun.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/scene_io/ComponentRegistry.h"
+
+#ifndef WC_SERVICE_KEYS
+#error "WC_SERVICE_KEYS must list the build's service keys"
+#endif
+
+namespace wc::testing {
+namespace {
+
+std::filesystem::path FreshDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("wc-run-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The process's settings and components, once, as main() makes them.
+class GameRunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Settings& settings = Settings::Global();
+    app::DefineAllSettings(settings);
+    settings.SetFromText("engine.random_seed", "7", "test");
+    // No desktop notification service on a test machine; the schedule is still kept on disk.
+    settings.SetFromText("notifications.desktop", "false", "test");
+    app::ApplyAllSettings(settings);
+    app::RegisterAllComponents(ComponentRegistry::Global());
+  }
+};
+
+// With LeakSanitizer (the asan preset) this is the leak check over a thousand scene loads.
+TEST_F(GameRunTest, AThousandLoadsOfTheShippedScenesStartCleanly) {
+  const auto dataDir = FreshDir("loads");
+  const char* scenes[] = {"LoadingScene", "TitleScene", "Preview"};
+  Log::SetConsoleEnabled(false);
+  LogCapture log;
+  for (int i = 0; i < 1000; ++i) {
+    app::RunOptions options;
+    options.headless = true;
+    options.frames = 2;
+    options.scene = scenes[i % 3];
+    options.dataDir = dataDir;
+    ASSERT_EQ(app::RunGame(options), 0) << "load " << i << " of " << options.scene << ": "
+                                        << (log.Texts().empty() ? "" : log.Texts().back());
+  }
+  for (const auto& line : log.Lines()) EXPECT_LT(line.level, LogLevel::Error) << line.text;
+  std::filesystem::remove_all(dataDir);
+}
+
+TEST_F(GameRunTest, NoServiceKeyReachesALogLineTheTraceOrTheDataFolder) {
+  std::vector<std::string> keys;
+  std::stringstream list(WC_SERVICE_KEYS);
+  for (std::string key; std::getline(list, key, ',');) {
+    if (!key.empty()) keys.push_back(key);
+  }
+  ASSERT_FALSE(keys.empty()) << "the build names no service key";
+
+  const auto dir = FreshDir("keys");
+  app::RunOptions options;
+  options.headless = true;
+  options.dataDir = dir / "data";
+  options.traceFile = dir / "trace.jsonl";
+  // The bot plays a few levels (results, coins, ads, analytics events), with a trip to the background and back.
+  options.autoplayLevels = 5;
+  options.frames = 60 * 60 * 10;  // a bound, should the bot stall
+  options.pauseAt = 20;
+  options.resumeAt = 25;
+  Log::SetConsoleEnabled(true);
+  LogCapture log;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int exitCode = app::RunGame(options);
+  const std::string console = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(exitCode, 0) << console;
+
+  std::vector<std::pair<std::string, std::string>> places;  // what was written, and where
+  for (const std::string& line : log.Texts()) places.emplace_back(line, "log line");
+  places.emplace_back(console, "console");
+  places.emplace_back(ReadBytes(*options.traceFile), "trace");
+  ASSERT_NE(places.back().first.find("\"name\":\"GameScene\""), std::string::npos) << "the bot played no level";
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(*options.dataDir)) {
+    if (!entry.is_regular_file()) continue;
+    places.emplace_back(ReadBytes(entry.path()), entry.path().string());
+    ++files;
+  }
+  EXPECT_GT(files, 0) << "the run wrote no save data";
+  for (const std::string& key : keys) {
+    for (const auto& [text, where] : places) EXPECT_EQ(text.find(key), std::string::npos) << "a key in " << where;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace wc::testing
