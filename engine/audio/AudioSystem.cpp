@@ -79,8 +79,8 @@ bool AudioSystem::OpenDevice() {
     return false;
   }
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    // The subsystem stays up until shutdown: quitting it now waits on SDL's device-watch thread (about 0.1 s of
-    // start-up on a machine without sound).
+    // The subsystem stays up: quitting it waits on SDL's device-watch thread (about 0.1 s on a machine without
+    // sound), and a later Start finds it ready.
     warn(Mix_GetError());
     return false;
   }
@@ -101,8 +101,11 @@ void AudioSystem::Shutdown() {
   voices_.clear();
   for (auto& [name, clip] : clips_) clip->device_.reset();
   clips_.clear();
-  if (device_) Mix_CloseAudio();
-  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // Without a device the subsystem is left to the process's end: quitting it waits on SDL's device-watch thread.
+  if (device_) {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   channelOwner_.clear();
   device_ = false;
   started_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The persistent key-value store: 32-bit ints and texts under text keys, one SQLite file in WAL mode.
-// Every write is committed before it returns. Main thread only.
+// Every write is committed before it returns, except inside a batch (PrefsBatch), whose writes are committed
+// together when it ends. Main thread only.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -54,8 +55,18 @@ class PrefsStore {
   virtual void DeleteKey(std::string_view key) = 0;
   virtual std::vector<Entry> All() = 0;
 
+  // Writes between BeginBatch and CommitBatch are stored together or not at all: a crash in between loses
+  // every one of them, so values that must agree (a level and its coins) never disagree on disk. Reads in
+  // between see the batch's writes. Nested batches join the outermost one. Use PrefsBatch rather than these.
+  virtual void BeginBatch() = 0;
+  // Commits when the outermost batch ends; throws PrefsError (and keeps nothing) when it cannot.
+  virtual void CommitBatch() = 0;
+  // Drops the outermost batch's writes; an inner rollback drops them for the outermost batch too.
+  virtual void RollbackBatch() noexcept = 0;
+
   // Called after every committed write (key, new value or nothing for a delete); the trace uses it.
-  // Deleting a key that does not exist writes nothing and does not call it.
+  // Deleting a key that does not exist writes nothing and does not call it. A batch's writes are heard,
+  // in order, once it is committed.
   using WriteListener = std::function<void(std::string_view key, const std::optional<Value>& value)>;
   virtual void SetWriteListener(WriteListener listener) = 0;
 };
@@ -63,6 +74,26 @@ class PrefsStore {
 class PrefsError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A batch for one scope: Commit() stores its writes together; leaving the scope without Commit() (an
+// exception, an early return) drops them.
+class PrefsBatch {
+ public:
+  explicit PrefsBatch(PrefsStore& store) : store_(&store) { store_->BeginBatch(); }
+  ~PrefsBatch() {
+    if (store_) store_->RollbackBatch();
+  }
+  PrefsBatch(const PrefsBatch&) = delete;
+  PrefsBatch& operator=(const PrefsBatch&) = delete;
+  void Commit() {
+    PrefsStore* store = store_;
+    store_ = nullptr;
+    store->CommitBatch();
+  }
+
+ private:
+  PrefsStore* store_;
 };
 
 // The store the game's persisted values use: the one the application opened, or a test's.

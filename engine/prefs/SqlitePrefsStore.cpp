@@ -334,7 +334,51 @@ class SqlitePrefsStore final : public PrefsStore {
 
   void SetWriteListener(WriteListener listener) override { listener_ = std::move(listener); }
 
+  void BeginBatch() override {
+    if (batchDepth_ == 0) {
+      // IMMEDIATE takes the write lock now (waiting out another process), so the commit cannot meet a lock.
+      int rc = sqlite3_exec(db_->get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) db_->Fail("starting a batch of writes on", rc);
+      batchDropped_ = false;
+      heldNotices_.clear();
+    }
+    ++batchDepth_;
+  }
+
+  void CommitBatch() override {
+    if (batchDepth_ == 0) throw PrefsError("prefs: a batch of writes was committed that was never begun");
+    if (--batchDepth_ > 0) return;
+    if (batchDropped_) {
+      EndTransaction("ROLLBACK");
+      throw PrefsError("prefs: a batch of writes on " + db_->label() + " was dropped by a nested batch");
+    }
+    int rc = sqlite3_exec(db_->get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      EndTransaction("ROLLBACK");
+      db_->Fail("committing a batch of writes to", rc);
+    }
+    std::vector<std::pair<std::string, std::optional<Value>>> notices = std::move(heldNotices_);
+    heldNotices_.clear();
+    for (const auto& [key, value] : notices) Notify(key, value);
+  }
+
+  void RollbackBatch() noexcept override {
+    if (batchDepth_ == 0) return;
+    if (--batchDepth_ > 0) {
+      batchDropped_ = true;
+      return;
+    }
+    EndTransaction("ROLLBACK");
+  }
+
  private:
+  // Whatever the outcome, the connection leaves the batch: SQLite may already have rolled it back itself.
+  void EndTransaction(const char* sql) noexcept {
+    sqlite3_exec(db_->get(), sql, nullptr, nullptr, nullptr);
+    heldNotices_.clear();
+    batchDropped_ = false;
+  }
+
   void Bind(const Use& use, int index, std::string_view text) const {
     int rc = BindText(use.get(), index, text);
     if (rc != SQLITE_OK) db_->Fail("writing", rc);
@@ -355,13 +399,21 @@ class SqlitePrefsStore final : public PrefsStore {
     return static_cast<std::int32_t>(wide);
   }
 
-  void Notify(std::string_view key, const std::optional<Value>& value) const {
-    if (listener_) listener_(key, value);
+  // Inside a batch nothing is committed yet, so the notice waits for the commit.
+  void Notify(std::string_view key, const std::optional<Value>& value) {
+    if (batchDepth_ > 0) {
+      heldNotices_.emplace_back(std::string(key), value);
+    } else if (listener_) {
+      listener_(key, value);
+    }
   }
 
   std::unique_ptr<Db> db_;
   Statement get_, setInt_, setText_, delete_, all_;
   WriteListener listener_;
+  int batchDepth_ = 0;
+  bool batchDropped_ = false;
+  std::vector<std::pair<std::string, std::optional<Value>>> heldNotices_;
 };
 
 // One attempt at opening `file` as a store; NotAStore when its contents are someone else's or damaged.

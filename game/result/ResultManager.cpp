@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/prefs/PrefsStore.h"
 #include "game/ads/InterfaceAdapter.h"
 #include "game/ads/InterstitialTimer.h"
 #include "game/flow/SceneTransition.h"
@@ -54,12 +55,18 @@ void ResultManager::GoNextLevel() {
   if (isAlreadyClickedNextBtn) return;
   isAlreadyClickedNextBtn = true;
 
-  ClearedLevel::SetValue(ClearedLevel::Value() + 1);
-  if (FirebaseEventSender* sender = FirebaseEventSender::Instance()) sender->PostLevelEnd(ClearedLevel::Value());
-  if (TotalCoinObserver* coins = TotalCoinObserver::Singleton.Get()) {
-    coins->Add(COIN_PER_LEVEL);
-  } else {
-    Log::Error("ResultManager: no TotalCoinObserver in the scene; the level's coins were not paid");
+  {
+    // The level and its coins are stored together: a crash between the two writes must not leave a cleared
+    // level unpaid (or paid twice once it is played again).
+    prefs::PrefsBatch levelAndCoins(prefs::PlayerPrefs::Store());
+    ClearedLevel::SetValue(ClearedLevel::Value() + 1);
+    if (FirebaseEventSender* sender = FirebaseEventSender::Instance()) sender->PostLevelEnd(ClearedLevel::Value());
+    if (TotalCoinObserver* coins = TotalCoinObserver::Singleton.Get()) {
+      coins->Add(COIN_PER_LEVEL);
+    } else {
+      Log::Error("ResultManager: no TotalCoinObserver in the scene; the level's coins were not paid");
+    }
+    levelAndCoins.Commit();
   }
   if (SceneTransition* transition = SceneTransition::Singleton.Get()) transition->Play();
   ShowInterstitialIfNeed();

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefsStore.h"
 #include "game/flow/TotalCoinObserver.h"
 #include "game/foundation/PersistedValues.h"
 
@@ -22,6 +23,8 @@ void CoinRewardManager::Start() {
 
 void CoinRewardManager::OnInstagramLinkTapped() {
   if (_settingsPanel) _settingsPanel->SetInstagramRewardActive(false);
+  // The reward and its mark are stored together, so a crash between them neither loses it nor pays it twice.
+  prefs::PrefsBatch rewardAndMark(prefs::PlayerPrefs::Store());
   if (!InstagramFollowButtonTapped::Value()) {
     TotalCoinObserver* coins = TotalCoinObserver::Singleton.Get();
     if (!coins) {
@@ -33,6 +36,7 @@ void CoinRewardManager::OnInstagramLinkTapped() {
     Log::Info("CoinRewardManager: follow reward of " + std::to_string(INSTA_RWD) + " coins paid");
   }
   InstagramFollowButtonTapped::SetValue(true);
+  rewardAndMark.Commit();
 }
 
 }  // namespace wc

@@ -84,6 +84,51 @@ std::string IsoTime(std::int64_t ms) {
   return std::string(buffer, n) + tail;
 }
 
+// Another program's database is left exactly as it is (not even its journal mode changes), to be kept aside
+// whole: a file is taken as an outbox only when it holds nothing but an events table of this layout.
+bool IsOutboxOrEmpty(sqlite3* db, std::string& error) {
+  sqlite3_stmt* others = nullptr;
+  int rc = sqlite3_prepare_v2(db,
+                              "SELECT count(*) FROM sqlite_schema WHERE name NOT IN ('events', 'sqlite_sequence')",
+                              -1, &others, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(others);
+  const bool foreign = rc == SQLITE_ROW && sqlite3_column_int64(others, 0) > 0;
+  sqlite3_finalize(others);
+  if (rc != SQLITE_ROW) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  if (foreign) {
+    error = "another program's database";
+    return false;
+  }
+  sqlite3_stmt* layout = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'events'", -1, &layout, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(layout);
+  const bool hasEvents = rc == SQLITE_ROW && sqlite3_column_int64(layout, 0) > 0;
+  sqlite3_finalize(layout);
+  if (!hasEvents) return true;
+  rc = sqlite3_prepare_v2(db, kSelect, -1, &layout, nullptr);
+  sqlite3_finalize(layout);
+  if (rc != SQLITE_OK) {
+    error = std::string("unexpected table layout: ") + sqlite3_errmsg(db);
+    return false;
+  }
+  return true;
+}
+
+// "<file>.unreadable-<seconds>", with "-2", "-3", ... when taken, so an earlier kept file is never replaced.
+fs::path FreeAsideName(const fs::path& file) {
+  const std::string base = file.string() + ".unreadable-" + std::to_string(NowMs() / 1000);
+  fs::path aside = base;
+  auto taken = [](const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec)) || fs::exists(fs::symlink_status(path.string() + "-wal", ec));
+  };
+  for (int n = 2; taken(aside); ++n) aside = base + "-" + std::to_string(n);
+  return aside;
+}
+
 }  // namespace
 
 Outbox::Outbox(OutboxOptions options) : options_(std::move(options)), session_(NewSessionId()) {
@@ -93,8 +138,12 @@ Outbox::Outbox(OutboxOptions options) : options_(std::move(options)), session_(N
 
 Outbox::~Outbox() {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     stop_ = true;
+    // An upload under way may already have reached the endpoint: a short wait for its answer keeps that batch
+    // from being posted again by the next run. Past the wait it is cancelled.
+    const auto grace = std::chrono::duration<double>(std::min(options_.timeoutSeconds, 1.0));
+    wake_.wait_for(lock, grace, [&] { return !uploading_; });
   }
   cancel_ = true;
   wake_.notify_all();
@@ -118,6 +167,10 @@ bool Outbox::TryOpen(const std::string& path, std::string& error) {
   };
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_busy_timeout(db_, 2000);
+  if (!IsOutboxOrEmpty(db_, error)) {
+    CloseDatabase();
+    return false;
+  }
   // WAL with synchronous=NORMAL: a record that Add() returned for survives the process being killed.
   for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema}) {
     rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
@@ -143,9 +196,7 @@ void Outbox::Open() {
   if (TryOpen(options_.file.string(), error)) return;
 
   // A damaged file is moved aside whole (with its journal), so nothing in it is lost, and a new one starts.
-  std::string stamp = std::to_string(NowMs() / 1000);
-  fs::path aside = options_.file;
-  aside += ".unreadable-" + stamp;
+  fs::path aside = FreeAsideName(options_.file);
   bool moved = false;
   if (fs::exists(options_.file, ec)) {
     fs::rename(options_.file, aside, ec);
@@ -245,6 +296,7 @@ void Outbox::UploadLoop() {
       seenAdds = addsBefore;
       continue;
     }
+    uploading_ = true;
     lock.unlock();
 
     json events = json::array();
@@ -267,6 +319,8 @@ void Outbox::UploadLoop() {
     HttpResponse response = SendHttpRequest(request);
 
     lock.lock();
+    uploading_ = false;
+    wake_.notify_all();
     if (response.Ok()) {
       sentThrough = batch.back().id;
       sqlite3_stmt* remove = nullptr;

@@ -78,6 +78,7 @@ class Outbox {
 
   std::condition_variable wake_;
   bool stop_ = false;
+  bool uploading_ = false;  // a batch is on its way; the destructor waits briefly for its answer
   std::atomic<bool> cancel_{false};
   std::thread uploader_;
 };

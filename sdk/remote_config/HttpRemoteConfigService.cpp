@@ -227,8 +227,13 @@ class HttpRemoteConfigService final : public RemoteConfigService {
     std::optional<ConfigEntries> entries;
     if (text) entries = ParseRemoteConfigDocument(*text, error);
     if (!entries) {
+      // A name of its own, so that a file kept from an earlier run is never replaced.
       fs::path aside = path;
       aside += ".unreadable";
+      for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+        aside = path;
+        aside += ".unreadable-" + std::to_string(n);
+      }
       fs::rename(path, aside, ec);
       Log::Warning("Remote configuration cache " + path.string() + " is unreadable (" + error +
                    "); starting from the defaults, the file was kept as " + aside.filename().string());

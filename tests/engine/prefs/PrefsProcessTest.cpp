@@ -112,6 +112,39 @@ TEST(PrefsProcesses, KilledRightAfterAcknowledgedWritesKeepsEveryOne) {
   for (int i = 0; i < kAcknowledged; ++i) ExpectNumber(*store, i);
 }
 
+TEST(PrefsProcesses, KilledInsideABatchKeepsTheWholeBatchOrNoneOfIt) {
+  TempDir dir;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+
+  // Each batch raises a level and pays for it; the child says when the first write of the third is in.
+  pid_t child = Spawn([&] {
+    close(pipeFds[0]);
+    auto store = PrefsStore::Open(dir.path());
+    for (std::int32_t level = 1;; ++level) {
+      PrefsBatch batch(*store);
+      store->SetInt("ClearedLevel", level);
+      if (level == 3 && write(pipeFds[1], &level, sizeof level) != sizeof level) return 3;
+      if (level == 3) pause();  // killed here, between the two writes of one batch
+      store->SetInt("TotalCoin", 100 * level);
+      batch.Commit();
+    }
+  });
+  ASSERT_GT(child, 0);
+  close(pipeFds[1]);
+  std::int32_t level = 0;
+  ASSERT_TRUE(ReadAll(pipeFds[0], &level, sizeof level));
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  close(pipeFds[0]);
+
+  auto store = PrefsStore::Open(dir.path());
+  EXPECT_EQ(store->GetInt("ClearedLevel"), 2);
+  EXPECT_EQ(store->GetInt("TotalCoin"), 200);
+}
+
 // Both start on an empty folder, so they also race to create the store.
 TEST(PrefsProcesses, TwoProcessesWritingAtOnceLoseNothing) {
   TempDir dir;

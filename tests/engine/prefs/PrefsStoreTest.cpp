@@ -103,6 +103,61 @@ TEST(PrefsStore, WriteListenerSeesEachWriteAfterItIsCommitted) {
   for (std::size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(committed[i], heard[i].second) << "write " << i;
 }
 
+TEST(PrefsBatch, WritesBecomeVisibleToOthersAndTheListenerOnlyAtTheCommit) {
+  TempDir dir;
+  auto store = PrefsStore::Open(dir.path());
+  auto observer = PrefsStore::Open(dir.path());
+  std::vector<std::string> heard;
+  store->SetWriteListener([&](std::string_view key, const std::optional<Value>&) { heard.emplace_back(key); });
+  store->SetInt("TotalCoin", 100);
+  heard.clear();
+
+  PrefsBatch batch(*store);
+  store->SetInt("ClearedLevel", 1);
+  {
+    PrefsBatch inner(*store);  // joins the outer batch
+    store->SetInt("TotalCoin", store->GetInt("TotalCoin").value_or(0) + 100);
+    inner.Commit();
+  }
+  EXPECT_EQ(store->GetInt("TotalCoin"), 200);  // the batch reads its own writes
+  EXPECT_EQ(observer->GetInt("ClearedLevel"), std::nullopt);
+  EXPECT_EQ(observer->GetInt("TotalCoin"), 100);
+  EXPECT_TRUE(heard.empty());
+
+  batch.Commit();
+  EXPECT_EQ(observer->GetInt("ClearedLevel"), 1);
+  EXPECT_EQ(observer->GetInt("TotalCoin"), 200);
+  EXPECT_THAT(heard, ElementsAre("ClearedLevel", "TotalCoin"));
+}
+
+TEST(PrefsBatch, LeftWithoutCommitOrDroppedByANestedBatchKeepsNothing) {
+  TempDir dir;
+  auto store = PrefsStore::Open(dir.path());
+  int heard = 0;
+  store->SetWriteListener([&](std::string_view, const std::optional<Value>&) { ++heard; });
+  store->SetInt("TotalCoin", 100);
+
+  try {
+    PrefsBatch batch(*store);
+    store->SetInt("ClearedLevel", 1);
+    throw std::runtime_error("the scene went away");
+  } catch (const std::runtime_error&) {
+  }
+  {
+    PrefsBatch outer(*store);
+    store->SetInt("ClearedLevel", 2);
+    { PrefsBatch inner(*store); }  // never committed
+    EXPECT_THROW(outer.Commit(), PrefsError);
+  }
+
+  EXPECT_EQ(heard, 1);
+  auto reopened = PrefsStore::Open(dir.path());
+  EXPECT_EQ(reopened->GetInt("ClearedLevel"), std::nullopt);
+  EXPECT_EQ(reopened->GetInt("TotalCoin"), 100);
+  store->SetInt("ClearedLevel", 3);  // plain writes commit one by one again
+  EXPECT_EQ(reopened->GetInt("ClearedLevel"), 3);
+}
+
 TEST(PlayerPrefs, FallsBackToTheDefaultForMissingKeysAndOtherTypes) {
   auto store = PrefsStore::OpenInMemory();
   PlayerPrefs::SetStore(store.get());

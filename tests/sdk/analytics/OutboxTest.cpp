@@ -195,6 +195,21 @@ TEST_F(OutboxTest, DamagedOutboxIsSetAsideAndANewOneStarts) {
   EXPECT_EQ(asides, 1);
 }
 
+TEST_F(OutboxTest, ASecondDamagedOutboxIsKeptBesideTheFirst) {
+  for (char fill : {'x', 'y'}) {
+    testing::WriteFile(folder.path() / kAnalyticsOutboxFile, std::string(4096, fill));
+    OutboxAnalyticsService service(Options());
+    EXPECT_TRUE(service.outbox().durable());
+  }
+  std::vector<std::string> kept;
+  for (auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    if (entry.path().filename().string().starts_with("analytics.sqlite3.unreadable-")) {
+      kept.push_back(testing::ReadFile(entry.path()));
+    }
+  }
+  EXPECT_THAT(kept, ::testing::UnorderedElementsAre(std::string(4096, 'x'), std::string(4096, 'y')));
+}
+
 TEST_F(OutboxTest, UnusableFolderKeepsEventsInMemoryForTheRun) {
   testing::WriteFile(folder.path() / "file", "not a folder");
   OutboxOptions options = Options();
