@@ -8,27 +8,16 @@ same bytes.
 """
 import math
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.join(HERE, "..", "..", "assets")
+sys.path.insert(0, os.path.join(HERE, "..", "art"))
+from png import write_png as _write_png  # noqa: E402
 
 
 def write_png(path, width, height, pixels):
-    """pixels: rows of (r, g, b, a) in 0..255, top row first."""
-    raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in pixels)
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
-    print("wrote", os.path.relpath(path, ASSETS))
+    _write_png(path, width, height, pixels, ASSETS)
 
 
 def render(width, height, shade, samples=2):
