@@ -126,6 +126,10 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
   bool offscreen = options.offscreen || (driver && std::string(driver) == "offscreen") ||
                    (!driver && !HasDisplayServer());
   if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (offscreen && !options.offscreen && !driver) {
+    // A player who starts the game on a machine without a desktop would otherwise wait for a window that never comes.
+    Log::Warning("No display server found (DISPLAY and WAYLAND_DISPLAY are unset): drawing offscreen, no window opens");
+  }
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   // Touch and mouse arrive as their own events; synthesised copies would double every tap.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
