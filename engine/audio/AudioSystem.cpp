@@ -1,16 +1,31 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "engine/audio/MixerApi.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/PluginLibrary.h"
 
 namespace wc {
+namespace {
+
+// Set once a device has opened; every mixer call below happens with a device open.
+const MixerApi* gMixer = nullptr;
+
+const MixerApi* LoadMixer(std::string& error) {
+  const PluginLibrary* library = PluginLibrary::Load(kMixerModule, error);
+  if (!library) return nullptr;
+  auto get = reinterpret_cast<GetMixerApiFn>(library->Symbol(kMixerApiSymbol));
+  if (!get) error = "the module " + library->path() + " has no " + kMixerApiSymbol;
+  return get ? get() : nullptr;
+}
+
+}  // namespace
 
 // The mixer's copy of a clip, in the open device's sample format.
 struct AudioClip::DeviceCopy {
@@ -23,7 +38,7 @@ struct AudioClip::DeviceCopy {
   DeviceCopy& operator=(const DeviceCopy&) = delete;
   // Mix_FreeChunk halts every channel still playing the chunk before the buffer goes.
   ~DeviceCopy() {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) gMixer->FreeChunk(chunk);
   }
 };
 
@@ -78,18 +93,25 @@ bool AudioSystem::OpenDevice() {
     warn(SDL_GetError());
     return false;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  std::string moduleError;
+  const MixerApi* mixer = gMixer ? gMixer : LoadMixer(moduleError);
+  if (!mixer) {
+    warn(moduleError);
+    return false;
+  }
+  gMixer = mixer;
+  if (gMixer->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     // The subsystem stays up: quitting it waits on SDL's device-watch thread (about 0.1 s on a machine without
     // sound), and a later Start finds it ready.
-    warn(Mix_GetError());
+    warn(SDL_GetError());
     return false;
   }
   int channels = 0;
-  Mix_QuerySpec(&deviceRate_, &deviceFormat_, &channels);
+  gMixer->QuerySpec(&deviceRate_, &deviceFormat_, &channels);
   deviceChannels_ = channels;
-  Mix_AllocateChannels(kChannels);
+  gMixer->AllocateChannels(kChannels);
   channelOwner_.assign(kChannels, 0);
-  Mix_MasterVolume(muted_ ? 0 : MIX_MAX_VOLUME);
+  gMixer->MasterVolume(muted_ ? 0 : MIX_MAX_VOLUME);
   ++gDeviceGeneration;
   Log::Info("Audio: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + " device, " +
             std::to_string(deviceRate_) + " Hz, " + std::to_string(deviceChannels_) + " channels");
@@ -97,13 +119,13 @@ bool AudioSystem::OpenDevice() {
 }
 
 void AudioSystem::Shutdown() {
-  if (device_) Mix_HaltChannel(-1);
+  if (device_) gMixer->HaltChannel(-1);
   voices_.clear();
   for (auto& [name, clip] : clips_) clip->device_.reset();
   clips_.clear();
   // Without a device the subsystem is left to the process's end: quitting it waits on SDL's device-watch thread.
   if (device_) {
-    Mix_CloseAudio();
+    gMixer->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   channelOwner_.clear();
@@ -113,18 +135,18 @@ void AudioSystem::Shutdown() {
 
 void AudioSystem::SetMuted(bool muted) {
   muted_ = muted;
-  if (device_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+  if (device_) gMixer->MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
 }
 
 void AudioSystem::SetPaused(bool paused) {
   if (!device_) return;
   if (paused) {
-    Mix_Pause(-1);
+    gMixer->Pause(-1);
   } else {
-    Mix_Resume(-1);
+    gMixer->Resume(-1);
     // Voices paused on their own stay paused.
     for (auto& [id, v] : voices_) {
-      if (v.paused && v.channel >= 0 && channelOwner_[static_cast<std::size_t>(v.channel)] == id) Mix_Pause(v.channel);
+      if (v.paused && v.channel >= 0 && channelOwner_[static_cast<std::size_t>(v.channel)] == id) gMixer->Pause(v.channel);
     }
   }
 }
@@ -164,9 +186,9 @@ bool AudioSystem::MakeDeviceCopy(AudioClip& clip) {
     outBytes = static_cast<std::size_t>(cvt.len_cvt);
   }
   copy->buffer.resize(outBytes);
-  copy->chunk = Mix_QuickLoad_RAW(copy->buffer.data(), static_cast<Uint32>(outBytes));
+  copy->chunk = gMixer->QuickLoadRaw(copy->buffer.data(), static_cast<Uint32>(outBytes));
   if (!copy->chunk) {
-    Log::Error("Audio: cannot hand \"" + clip.name() + "\" to the mixer: " + Mix_GetError());
+    Log::Error("Audio: cannot hand \"" + clip.name() + "\" to the mixer: " + SDL_GetError());
     return false;
   }
   copy->deviceGeneration = gDeviceGeneration;
@@ -179,7 +201,7 @@ void AudioSystem::ForgetFinished() {
     const Voice& v = entry.second;
     if (v.loop || v.paused) return false;
     if (v.channel >= 0) {
-      return channelOwner_[static_cast<std::size_t>(v.channel)] != entry.first || !Mix_Playing(v.channel);
+      return channelOwner_[static_cast<std::size_t>(v.channel)] != entry.first || !gMixer->Playing(v.channel);
     }
     return Now() - v.startTime >= v.clip->length();
   });
@@ -196,14 +218,14 @@ AudioSystem::VoiceId AudioSystem::Play(std::shared_ptr<AudioClip> clip, bool loo
   const VoiceId id = nextVoice_++;
   if (device_ && MakeDeviceCopy(*voice.clip)) {
     Mix_Chunk* chunk = voice.clip->device_->chunk;
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int channel = gMixer->PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) {
       // Every channel is busy: the oldest sound gives way, as on a phone's mixer. Voice ids rise with
       // time, so the smallest id holding a channel started first.
       for (auto& [otherId, other] : voices_) {
         if (other.channel >= 0 && channelOwner_[static_cast<std::size_t>(other.channel)] == otherId) {
-          Mix_HaltChannel(other.channel);
-          channel = Mix_PlayChannel(other.channel, chunk, loop ? -1 : 0);
+          gMixer->HaltChannel(other.channel);
+          channel = gMixer->PlayChannel(other.channel, chunk, loop ? -1 : 0);
           break;
         }
       }
@@ -211,10 +233,10 @@ AudioSystem::VoiceId AudioSystem::Play(std::shared_ptr<AudioClip> clip, bool loo
     if (channel >= 0 && channel < static_cast<int>(channelOwner_.size())) {
       if (VoiceId previous = channelOwner_[static_cast<std::size_t>(channel)]) voices_.erase(previous);
       channelOwner_[static_cast<std::size_t>(channel)] = id;
-      Mix_Volume(channel, MixerVolume(voice.volume));
+      gMixer->Volume(channel, MixerVolume(voice.volume));
       voice.channel = channel;
     } else {
-      Log::Warning("Audio: no free channel for \"" + voice.clip->name() + "\": " + Mix_GetError());
+      Log::Warning("Audio: no free channel for \"" + voice.clip->name() + "\": " + SDL_GetError());
     }
   }
   voices_.emplace(id, std::move(voice));
@@ -226,7 +248,7 @@ void AudioSystem::Stop(VoiceId id) {
   if (it == voices_.end()) return;
   int channel = it->second.channel;
   if (channel >= 0 && channelOwner_[static_cast<std::size_t>(channel)] == id) {
-    Mix_HaltChannel(channel);
+    gMixer->HaltChannel(channel);
     channelOwner_[static_cast<std::size_t>(channel)] = 0;
   }
   voices_.erase(it);
@@ -238,7 +260,7 @@ void AudioSystem::SetVolume(VoiceId id, float volume) {
   it->second.volume = std::clamp(volume, 0.0f, 1.0f);
   int channel = it->second.channel;
   if (channel >= 0 && channelOwner_[static_cast<std::size_t>(channel)] == id) {
-    Mix_Volume(channel, MixerVolume(it->second.volume));
+    gMixer->Volume(channel, MixerVolume(it->second.volume));
   }
 }
 
@@ -254,9 +276,9 @@ void AudioSystem::SetVoicePaused(VoiceId id, bool paused) {
   }
   if (v.channel >= 0 && channelOwner_[static_cast<std::size_t>(v.channel)] == id) {
     if (paused) {
-      Mix_Pause(v.channel);
+      gMixer->Pause(v.channel);
     } else {
-      Mix_Resume(v.channel);
+      gMixer->Resume(v.channel);
     }
   }
 }

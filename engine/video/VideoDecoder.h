@@ -1,27 +1,34 @@
 #pragma once
-// Reads one video file with FFmpeg: the first video stream's frames in order, converted to RGBA at any
-// size, and the first sound stream decoded whole. Header free of FFmpeg; one decoder per open file.
+// Reads one video file: the first video stream's frames in order, converted to RGBA at any size, and the first
+// sound stream decoded whole. The decoding itself is FFmpeg's, in a module loaded when the first clip opens
+// (or earlier, in the background, after PrepareInBackground). One decoder per open file.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/video/VideoDecoderBackend.h"
+
 namespace wc {
 
 class VideoDecoder {
  public:
   // Frames larger than this on either side are refused, so a bad header cannot ask for a huge buffer.
-  static constexpr int kMaxSide = 4096;
+  static constexpr int kMaxSide = VideoDecoderBackend::kMaxSide;
   // Sound tracks are decoded up to this length; longer ones are cut.
-  static constexpr double kMaxSoundSeconds = 120.0;
+  static constexpr double kMaxSoundSeconds = VideoDecoderBackend::kMaxSoundSeconds;
+
+  // Starts loading the decoding module on a thread of its own, so that the first clip opens without the wait.
+  static void PrepareInBackground();
 
   VideoDecoder();
   ~VideoDecoder();
   VideoDecoder(const VideoDecoder&) = delete;
   VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-  // False and `error` set when the file cannot be read or holds no decodable video stream.
+  // False and `error` set when the file cannot be read or holds no decodable video stream, or when the
+  // decoding module cannot be loaded.
   bool Open(const std::filesystem::path& path, std::string& error);
   bool isOpen() const;
 
@@ -49,8 +56,7 @@ class VideoDecoder {
   bool DecodeSound(int rate, int channels, std::vector<std::int16_t>& samples, std::string& error);
 
  private:
-  struct State;
-  std::unique_ptr<State> s_;
+  std::unique_ptr<VideoDecoderBackend> backend_;
 };
 
 }  // namespace wc

@@ -1,0 +1,60 @@
+#include "engine/core/PluginLibrary.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#ifndef WC_BUILD_MODULE_DIR
+#define WC_BUILD_MODULE_DIR "lib/wendlecove"
+#endif
+
+namespace wc {
+namespace {
+
+struct Entry {
+  std::unique_ptr<PluginLibrary> library;
+  std::string error;
+};
+
+std::filesystem::path FindModule(std::string_view name) {
+  const std::string file = "lib" + std::string(name) + ".so";
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && !exe.empty()) {
+    auto installed = exe.parent_path().parent_path() / "lib" / "wendlecove" / file;
+    if (std::filesystem::is_regular_file(installed, ec)) return installed;
+  }
+  // Binaries run from the build tree (the game, tests, benchmarks) use the modules built beside them.
+  return std::filesystem::path(WC_BUILD_MODULE_DIR) / file;
+}
+
+}  // namespace
+
+const PluginLibrary* PluginLibrary::Load(std::string_view name, std::string& error) {
+  static std::mutex mutex;
+  static std::map<std::string, Entry, std::less<>> loaded;
+  std::lock_guard lock(mutex);
+  auto it = loaded.find(name);
+  if (it == loaded.end()) {
+    Entry entry;
+    auto path = FindModule(name);
+    // RTLD_LOCAL keeps the module's libraries out of the symbol lookups of everything loaded later.
+    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      entry.library.reset(new PluginLibrary(handle, path.string()));
+    } else {
+      const char* reason = dlerror();
+      entry.error = "the module " + path.string() + " cannot be loaded: " + (reason ? reason : "unknown reason");
+    }
+    it = loaded.emplace(std::string(name), std::move(entry)).first;
+  }
+  if (!it->second.library) error = it->second.error;
+  return it->second.library.get();
+}
+
+void* PluginLibrary::Symbol(const char* symbol) const { return dlsym(handle_, symbol); }
+
+}  // namespace wc

@@ -1,0 +1,27 @@
+#pragma once
+// Parts of the game that pull in large libraries (the video codecs, say) live in shared modules of their own and
+// are loaded the first time they are needed, so starting the game does not pay for linking them. A module is
+// looked for beside the installed binary (<prefix>/lib/wendlecove/lib<name>.so) and then in the build tree the
+// binary came from; it is never unloaded.
+#include <string>
+#include <string_view>
+
+namespace wc {
+
+class PluginLibrary {
+ public:
+  // The loaded module, or null with `error` set (a missing file, a missing library it needs). Thread-safe:
+  // concurrent callers for one name wait for the same load, and a failed load is not retried.
+  static const PluginLibrary* Load(std::string_view name, std::string& error);
+
+  // The address of an exported symbol, or null.
+  void* Symbol(const char* symbol) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  PluginLibrary(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  void* handle_;
+  std::string path_;
+};
+
+}  // namespace wc
