@@ -35,11 +35,12 @@ std::filesystem::path FindModule(std::string_view name) {
 }  // namespace
 
 const PluginLibrary* PluginLibrary::Load(std::string_view name, std::string& error) {
-  static std::mutex mutex;
-  static std::map<std::string, Entry, std::less<>> loaded;
-  std::lock_guard lock(mutex);
-  auto it = loaded.find(name);
-  if (it == loaded.end()) {
+  // Never destroyed: a load may still be under way on another thread while the process exits.
+  static auto* mutex = new std::mutex;
+  static auto* loaded = new std::map<std::string, Entry, std::less<>>;
+  std::lock_guard lock(*mutex);
+  auto it = loaded->find(name);
+  if (it == loaded->end()) {
     Entry entry;
     auto path = FindModule(name);
     // RTLD_LOCAL keeps the module's libraries out of the symbol lookups of everything loaded later.
@@ -49,7 +50,7 @@ const PluginLibrary* PluginLibrary::Load(std::string_view name, std::string& err
       const char* reason = dlerror();
       entry.error = "the module " + path.string() + " cannot be loaded: " + (reason ? reason : "unknown reason");
     }
-    it = loaded.emplace(std::string(name), std::move(entry)).first;
+    it = loaded->emplace(std::string(name), std::move(entry)).first;
   }
   if (!it->second.library) error = it->second.error;
   return it->second.library.get();

@@ -1,6 +1,5 @@
 #include "engine/video/VideoDecoder.h"
 
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -15,15 +14,17 @@ struct BackendFactory {
 };
 
 const BackendFactory& LoadFactory() {
-  static const BackendFactory factory = [] {
-    BackendFactory f;
+  // Never destroyed, like the module itself: a background load may finish while the process exits.
+  static const BackendFactory* factory = [] {
+    auto* made = new BackendFactory;
+    BackendFactory& f = *made;
     const PluginLibrary* library = PluginLibrary::Load(kVideoDecoderModule, f.error);
-    if (!library) return f;
+    if (!library) return made;
     f.create = reinterpret_cast<CreateVideoDecoderFn>(library->Symbol(kCreateVideoDecoderSymbol));
     if (!f.create) f.error = "the module " + library->path() + " has no " + kCreateVideoDecoderSymbol;
-    return f;
+    return made;
   }();
-  return factory;
+  return *factory;
 }
 
 }  // namespace
