@@ -1,6 +1,7 @@
 #include "app/GameRun.h"
 
 #include <chrono>
+#include <future>
 #include <iostream>
 
 #include "app/Boot.h"
@@ -43,6 +44,32 @@ void TracePrefsWrites(prefs::PrefsStore& store) {
   });
 }
 
+struct Prepared {
+  std::unique_ptr<prefs::PrefsStore> store;
+  std::string storeError;
+  std::unique_ptr<ServiceHost> services;
+};
+
+Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir, bool headless) {
+  Prepared prepared;
+  try {
+    std::filesystem::create_directories(dataDir);
+    prepared.store = prefs::PrefsStore::Open(dataDir);
+  } catch (const std::exception& e) {
+    prepared.storeError = e.what();
+    return prepared;
+  }
+  prefs::PlayerPrefs::SetStore(prepared.store.get());
+  TracePrefsWrites(*prepared.store);
+  try {
+    prepared.services = std::make_unique<ServiceHost>(settings, dataDir, headless);
+  } catch (...) {
+    prefs::PlayerPrefs::SetStore(nullptr);  // the store goes with this frame
+    throw;
+  }
+  return prepared;
+}
+
 }  // namespace
 
 int RunGame(const RunOptions& options) {
@@ -52,17 +79,10 @@ int RunGame(const RunOptions& options) {
     return 2;
   }
 
+  // The save store and the services need no display: they are made on a second thread while the display
+  // opens, which is most of the start-up.
   std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
-  std::unique_ptr<prefs::PrefsStore> store;
-  try {
-    std::filesystem::create_directories(dataDir);
-    store = prefs::PrefsStore::Open(dataDir);
-  } catch (const std::exception& e) {
-    Log::Error(std::string("The save store cannot be opened: ") + e.what());
-    return 1;
-  }
-  prefs::PlayerPrefs::SetStore(store.get());
-  TracePrefsWrites(*store);
+  auto preparing = std::async(std::launch::async, [&] { return Prepare(settings, dataDir, options.headless); });
 
   // --- display (picture): a window, or an offscreen surface when only screenshots are asked for headless.
   std::unique_ptr<Display> display;
@@ -76,12 +96,19 @@ int RunGame(const RunOptions& options) {
   }
   // --- end display
 
+  Prepared prepared = preparing.get();
+  if (!prepared.store) {
+    Log::Error("The save store cannot be opened: " + prepared.storeError);
+    return 1;
+  }
+  ServiceHost& services = *prepared.services;
+  services.StartSound(options.headless);
+
   EngineOptions engineOptions;
   engineOptions.headless = options.headless || !display;
   engineOptions.fixedDeltaTime = static_cast<float>(settings.GetDouble("engine.fixed_delta_time"));
   engineOptions.randomSeed = SeedFrom(settings);
   int exitCode = 0;
-  ServiceHost services(settings, dataDir, options.headless);
   {
     Engine engine(engineOptions);
     auto files = std::make_shared<SceneFiles>(Assets::Root());
@@ -140,6 +167,7 @@ int RunGame(const RunOptions& options) {
     ui::UiSystem::Global().SetMainCamera(nullptr);
     SceneFiles::SetCurrent(nullptr);
   }
+  prepared.services.reset();
   prefs::PlayerPrefs::SetStore(nullptr);
   Trace::Close();
   return exitCode;

@@ -35,8 +35,15 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
   links::SetCurrentLinkOpener(parts_->links.get());
   parts_->haptics = haptics::CreateHaptics(settings, headless);
   haptics::SetCurrentHaptics(parts_->haptics.get());
+}
 
-  AudioSystem::Global().Start(headless);
+void ServiceHost::StartSound(bool headless) {
+  // A sound server can be slow to answer; the game starts meanwhile, its first sounds silent.
+  if (headless) {
+    AudioSystem::Global().Start(true);
+  } else {
+    AudioSystem::Global().StartInBackground();
+  }
   AudioSystem::Global().SetMuted(!SoundActive::Value());
 }
 

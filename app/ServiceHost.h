@@ -1,7 +1,8 @@
 #pragma once
 // The real outside-service stand-ins of a run (remote configuration, analytics, attribution, ads, notifications,
 // links, haptics, sound): made before the engine, handed to the game through the services' locators, and
-// withdrawn after the engine has gone, so no behaviour outlives the service it calls.
+// withdrawn after the engine has gone, so no behaviour outlives the service it calls. Made on any thread (the
+// app makes it while the display opens); used on the main thread.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@ class ServiceHost {
   ServiceHost(const ServiceHost&) = delete;
   ServiceHost& operator=(const ServiceHost&) = delete;
 
+  // Opens the sound device (on a thread of its own unless headless), on the main thread once the display is
+  // open: the two would otherwise wait for each other inside SDL and the dynamic loader.
+  void StartSound(bool headless);
   // Adds the services that take part in the frame; Detach before the engine goes.
   void Attach(Engine& engine);
   void Detach(Engine& engine);

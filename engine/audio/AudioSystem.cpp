@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "engine/audio/MixerApi.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PluginLibrary.h"
+#include "engine/platform/SdlSubsystems.h"
 
 namespace wc {
 namespace {
@@ -81,44 +83,66 @@ double AudioSystem::Now() {
 void AudioSystem::Start(bool headless) {
   if (started_) return;
   started_ = true;
-  device_ = headless ? false : OpenDevice();
+  if (!headless) FinishOpening(OpenDevice());
 }
 
-bool AudioSystem::OpenDevice() {
-  auto warn = [this](const std::string& why) {
-    if (!warnedNoDevice_) Log::Warning("Audio: no sound device (" + why + "); the game runs without sound");
-    warnedNoDevice_ = true;
-  };
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    warn(SDL_GetError());
-    return false;
+void AudioSystem::StartInBackground() {
+  if (started_) return;
+  started_ = true;
+  opening_ = std::async(std::launch::async, &AudioSystem::OpenDevice);
+}
+
+void AudioSystem::PollOpening() {
+  if (opening_.valid() && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    FinishOpening(opening_.get());
   }
-  std::string moduleError;
-  const MixerApi* mixer = gMixer ? gMixer : LoadMixer(moduleError);
-  if (!mixer) {
-    warn(moduleError);
-    return false;
+}
+
+// Touches no member: it may run on the opening thread while the game goes on.
+AudioSystem::DeviceOpening AudioSystem::OpenDevice() {
+  DeviceOpening result;
+  if (InitSdlSubsystem(SDL_INIT_AUDIO) != 0) {
+    result.problem = SDL_GetError();
+    return result;
   }
+  const MixerApi* mixer = gMixer ? gMixer : LoadMixer(result.problem);
+  if (!mixer) return result;
   gMixer = mixer;
   if (gMixer->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     // The subsystem stays up: quitting it waits on SDL's device-watch thread (about 0.1 s on a machine without
     // sound), and a later Start finds it ready.
-    warn(SDL_GetError());
-    return false;
+    result.problem = SDL_GetError();
+    return result;
   }
-  int channels = 0;
-  gMixer->QuerySpec(&deviceRate_, &deviceFormat_, &channels);
-  deviceChannels_ = channels;
+  gMixer->QuerySpec(&result.rate, &result.format, &result.channels);
   gMixer->AllocateChannels(kChannels);
+  // Silent until the game's mute setting is applied on its own thread.
+  gMixer->MasterVolume(0);
+  result.driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?";
+  result.open = true;
+  return result;
+}
+
+void AudioSystem::FinishOpening(const DeviceOpening& opening) {
+  if (!opening.open) {
+    if (!warnedNoDevice_) Log::Warning("Audio: no sound device (" + opening.problem + "); the game runs without sound");
+    warnedNoDevice_ = true;
+    device_ = false;
+    return;
+  }
+  deviceRate_ = opening.rate;
+  deviceFormat_ = opening.format;
+  deviceChannels_ = opening.channels;
   channelOwner_.assign(kChannels, 0);
   gMixer->MasterVolume(muted_ ? 0 : MIX_MAX_VOLUME);
   ++gDeviceGeneration;
-  Log::Info("Audio: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + " device, " +
-            std::to_string(deviceRate_) + " Hz, " + std::to_string(deviceChannels_) + " channels");
-  return true;
+  device_ = true;
+  Log::Info("Audio: " + opening.driver + " device, " + std::to_string(deviceRate_) + " Hz, " +
+            std::to_string(deviceChannels_) + " channels");
 }
 
 void AudioSystem::Shutdown() {
+  if (opening_.valid()) FinishOpening(opening_.get());
   if (device_) gMixer->HaltChannel(-1);
   voices_.clear();
   for (auto& [name, clip] : clips_) clip->device_.reset();
@@ -126,7 +150,7 @@ void AudioSystem::Shutdown() {
   // Without a device the subsystem is left to the process's end: quitting it waits on SDL's device-watch thread.
   if (device_) {
     gMixer->CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    QuitSdlSubsystem(SDL_INIT_AUDIO);
   }
   channelOwner_.clear();
   device_ = false;
@@ -139,6 +163,7 @@ void AudioSystem::SetMuted(bool muted) {
 }
 
 void AudioSystem::SetPaused(bool paused) {
+  PollOpening();
   if (!device_) return;
   if (paused) {
     gMixer->Pause(-1);
@@ -209,6 +234,7 @@ void AudioSystem::ForgetFinished() {
 
 AudioSystem::VoiceId AudioSystem::Play(std::shared_ptr<AudioClip> clip, bool loop, float volume) {
   if (!clip) return 0;
+  PollOpening();
   ForgetFinished();
   Voice voice;
   voice.clip = std::move(clip);

@@ -4,6 +4,7 @@
 // Without a device (headless runs, or no sound card) everything still works on the clock: a voice "plays"
 // for its clip's length, so game code and tests see the same isPlaying answers either way.
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,9 +23,13 @@ class AudioSystem {
   // Opens the sound device unless `headless`. When no device opens, logs one warning and stays silent.
   // Calling it again while started does nothing.
   void Start(bool headless);
+  // The same, with the device opened on a thread of its own: opening a sound server can take a while, and the
+  // game need not wait for it. Until the device is open, voices play silently on the clock.
+  void StartInBackground();
   // Stops every voice, frees the mixer's copies of the clips and closes the device.
   void Shutdown();
   bool started() const { return started_; }
+  // True once the device is open (after StartInBackground: once the opening has been seen to finish).
   bool hasDevice() const { return device_; }
 
   // Silences every voice without stopping it; voices keep their places and resume audibly on unmute.
@@ -56,11 +61,24 @@ class AudioSystem {
     bool paused = false;
     double pausedAt = 0;
   };
+  struct DeviceOpening {
+    bool open = false;
+    std::string problem;  // why not, when not open
+    std::string driver;
+    int rate = 0;
+    std::uint16_t format = 0;
+    int channels = 0;
+  };
+
   static double Now();
-  bool OpenDevice();
+  static DeviceOpening OpenDevice();
+  void FinishOpening(const DeviceOpening& opening);
+  // Takes up a background opening that has finished.
+  void PollOpening();
   bool MakeDeviceCopy(AudioClip& clip);
   void ForgetFinished();
 
+  std::future<DeviceOpening> opening_;
   bool started_ = false;
   bool device_ = false;
   bool muted_ = false;

@@ -81,7 +81,12 @@ struct TriggerEvent {
 
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsOptions o) : options(std::move(o)) {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools (4,096 contact manifolds and pair algorithms, 4.4 MB allocated and cleared up
+    // front) suit worlds far larger than a school of fish; pairs beyond the pools are allocated one by one.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/SdlSubsystems.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Screenshot.h"
@@ -64,7 +65,7 @@ struct Display::Impl {
   ~Impl() {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    QuitSdlSubsystem(SDL_INIT_VIDEO);
   }
 
   void UpdateSize() {
@@ -134,7 +135,7 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
   // Touch and mouse arrive as their own events; synthesised copies would double every tap.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (InitSdlSubsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error(std::string("The display cannot be opened: ") + SDL_GetError());
     return nullptr;
   }

@@ -41,10 +41,11 @@ struct LitProgram {
   GLuint program = 0;
   bool tried = false;
   GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uTime = -1, uBaseColor = -1, uUseVertexColor = -1,
-        uTexture = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uCameraPosition = -1;
+        uTexture = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uCameraPosition = -1, uShading = -1;
   std::uint64_t cameraPass = 0;  // the camera pass whose view and light uniforms it holds
   Color baseColor{-1, -1, -1, -1};
   int useVertexColor = -1;
+  int shading = -1;
 };
 
 struct SpriteProgram {
@@ -103,8 +104,8 @@ struct Renderer::Impl {
   static constexpr int kShadings = 4;
   bool ready = false;
   bool gles = false;
-  // [shading][textured], compiled the first time a frame needs them.
-  LitProgram lit[kShadings][2];
+  // [water][textured], compiled the first time a frame needs them; the plain looks share one.
+  LitProgram lit[2][2];
   SpriteProgram sprite;
   GLuint spriteVao = 0, spriteVbo = 0;
   GLsync frameFence = nullptr;
@@ -160,14 +161,13 @@ struct Renderer::Impl {
     return p;
   }
 
-  // The lit variant for a shading and texture use; null (after one error line) when it does not build.
+  // The lit program for a shading and texture use; null (after one error line) when it does not build.
   LitProgram* Lit(Shading shading, bool textured) {
-    int s = static_cast<int>(shading);
-    if (s < 0 || s >= kShadings) s = static_cast<int>(Shading::Toon);
-    LitProgram& lp = lit[s][textured ? 1 : 0];
+    const bool water = shading == Shading::Water;
+    LitProgram& lp = lit[water ? 1 : 0][textured ? 1 : 0];
     if (!lp.tried) {
       lp.tried = true;
-      std::string defines = "#define SHADING " + std::to_string(s) + "\n";
+      std::string defines = water ? "#define WATER 1\n" : "#define WATER 0\n";
       defines += textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n";
       lp.program = BuildProgram(shaders::kLitVertex, shaders::kLitFragment, defines);
       if (lp.program) {
@@ -183,6 +183,7 @@ struct Renderer::Impl {
         lp.uLightColor = glGetUniformLocation(p, "uLightColor");
         lp.uAmbient = glGetUniformLocation(p, "uAmbient");
         lp.uCameraPosition = glGetUniformLocation(p, "uCameraPosition");
+        lp.uShading = glGetUniformLocation(p, "uShading");
         glUseProgram(p);
         glUniform1i(lp.uTexture, 0);
         boundProgram = p;
@@ -565,6 +566,12 @@ struct Renderer::Impl {
     if (!(lp->baseColor == m.baseColor)) {
       glUniform4f(lp->uBaseColor, m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a);
       lp->baseColor = m.baseColor;
+    }
+    int shading = static_cast<int>(m.shading);
+    if (shading < 0 || shading >= kShadings) shading = static_cast<int>(Shading::Toon);
+    if (lp->uShading >= 0 && lp->shading != shading) {
+      glUniform1i(lp->uShading, shading);
+      lp->shading = shading;
     }
     int useVertexColor = m.vertexColors && !r.mesh()->colors.empty() ? 1 : 0;
     if (lp->useVertexColor != useVertexColor) {

@@ -1,8 +1,10 @@
 #pragma once
 // GLSL bodies written to the common ground of GLSL 3.30 core and GLSL ES 3.00; the renderer puts the version
-// line (and the ES precision line) in front. The lit shaders are compiled once per light model and texture use
-// (SHADING is the Shading value, TEXTURED 0 or 1): a software rasteriser runs every branch of a shader under a
-// mask, so a per-draw uniform switch would make every pixel pay for the water's waves and glints.
+// line (and the ES precision line) in front. The lit shaders are compiled for the water or the plain looks
+// (WATER 0 or 1) and for texture use (TEXTURED 0 or 1). A software rasteriser runs every branch of a shader
+// under a mask, so the water's waves and glints get a program of their own; the flat, toon and unlit looks
+// differ by a few instructions and share one, picked per draw by uShading (the Shading value), which spares
+// the driver a program build, and the first frame its wait, for each look.
 namespace wc::shaders {
 
 inline constexpr const char* kLitVertex = R"(
@@ -21,7 +23,7 @@ out vec3 vWorld;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vec3 normal = uNormalMatrix * aNormal;
-#if SHADING == 3
+#if WATER
   // Two crossing swells; the normal follows their slope so the light plays on the water.
   float a1 = 0.06, k1 = 1.7, w1 = 1.3;
   float a2 = 0.035, k2 = 2.9, w2 = 2.1;
@@ -53,6 +55,7 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 uniform float uTime;
+uniform int uShading;
 out vec4 fragColor;
 void main() {
   vec4 color = uBaseColor;
@@ -60,12 +63,9 @@ void main() {
 #if TEXTURED
   color *= texture(uTexture, vUv);
 #endif
-#if SHADING == 2
-  fragColor = color;
-#else
+#if WATER
   vec3 n = normalize(vNormal);
   vec3 toEye = normalize(uCameraPosition - vWorld);
-#if SHADING == 3
   float facing = max(dot(n, toEye), 0.0);
   vec3 rgb = mix(color.rgb * 1.25, color.rgb * 0.7, facing) * (uAmbient + uLightColor * 0.6);
   vec3 h = normalize(uToLight + toEye);
@@ -77,22 +77,26 @@ void main() {
   float spec = s16 * s16 * s16 * s8 * s4;
   float glint = smoothstep(0.82, 0.95, sin(vWorld.x * 5.0 + uTime * 1.1) * sin(vWorld.z * 7.0 - uTime * 0.7));
   rgb += vec3(spec * 0.7 + glint * 0.25);
-  float alpha = clamp(color.a + spec * 0.3, 0.0, 1.0);
+  fragColor = vec4(rgb, clamp(color.a + spec * 0.3, 0.0, 1.0));
 #else
-  float ndl = max(dot(n, uToLight), 0.0);
-#if SHADING == 1
-  // Two bands and a soft rim: flat colours that still show the form.
-  float band = mix(0.35, 1.0, smoothstep(0.18, 0.26, ndl));
-  float edge = 1.0 - max(dot(n, toEye), 0.0);
-  float rim = edge * edge * edge * 0.25;
-  vec3 lit = uAmbient + uLightColor * band * 0.75 + vec3(rim);
-#else
-  vec3 lit = uAmbient + uLightColor * ndl * 0.8;
-#endif
-  vec3 rgb = color.rgb * lit;
-  float alpha = color.a;
-#endif
-  fragColor = vec4(rgb, alpha);
+  if (uShading == 2) {
+    fragColor = color;
+  } else {
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, uToLight), 0.0);
+    vec3 lit;
+    if (uShading == 1) {
+      // Two bands and a soft rim: flat colours that still show the form.
+      vec3 toEye = normalize(uCameraPosition - vWorld);
+      float band = mix(0.35, 1.0, smoothstep(0.18, 0.26, ndl));
+      float edge = 1.0 - max(dot(n, toEye), 0.0);
+      float rim = edge * edge * edge * 0.25;
+      lit = uAmbient + uLightColor * band * 0.75 + vec3(rim);
+    } else {
+      lit = uAmbient + uLightColor * ndl * 0.8;
+    }
+    fragColor = vec4(color.rgb * lit, color.a);
+  }
 #endif
 }
 )";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Assets.h"
@@ -131,8 +132,10 @@ bool FontAtlas::Pack(int w, int h, int& x, int& y, Page*& page) {
     Clear();
   }
   Page p;
-  p.pixels.assign(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
-  for (std::size_t i = 0; i < p.pixels.size(); i += 4) p.pixels[i] = p.pixels[i + 1] = p.pixels[i + 2] = 255;
+  // White everywhere; a glyph's coverage goes into the alpha.
+  const std::uint8_t clearWhite[4] = {255, 255, 255, 0};
+  p.pixels.resize(static_cast<std::size_t>(kPageSize) * kPageSize * 4);
+  for (std::size_t i = 0; i < p.pixels.size(); i += 4) std::memcpy(&p.pixels[i], clearWhite, 4);
   p.texture = UiTextureRegistry::Global().Create("font-atlas", kPageSize, kPageSize, p.pixels);
   pages_.push_back(std::move(p));
   return tryPage(pages_.back());

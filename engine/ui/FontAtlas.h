@@ -29,7 +29,9 @@ class FontAtlas {
   static FontAtlas& Global();
   ~FontAtlas();
 
-  static constexpr int kPageSize = 1024;
+  // A page holds a few hundred glyphs of the game's text sizes (and any one of the largest); each new glyph
+  // sends its page to the renderer again, so pages stay small.
+  static constexpr int kPageSize = 512;
   static constexpr int kMaxPixelSize = 256;
 
   // Null when no font of that name (nor the default) can be loaded; the failure is logged once.

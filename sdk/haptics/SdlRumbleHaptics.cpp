@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/SdlSubsystems.h"
 
 namespace wc::haptics {
 
@@ -20,6 +21,7 @@ Rumble RumbleFor(ImpactStyle style) {
 }
 
 struct SdlRumbleHaptics::State {
+  bool tried = false;
   bool initialised = false;
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
 
@@ -44,28 +46,37 @@ struct SdlRumbleHaptics::State {
   }
 };
 
-SdlRumbleHaptics::SdlRumbleHaptics() : state_(std::make_unique<State>()) {
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+// Controllers are looked for when first needed: starting SDL's controller support scans the input devices,
+// which start-up need not wait for.
+SdlRumbleHaptics::SdlRumbleHaptics() : state_(std::make_unique<State>()) {}
+
+bool SdlRumbleHaptics::EnsureStarted() const {
+  if (state_->tried) return state_->initialised;
+  state_->tried = true;
+  if (InitSdlSubsystem(SDL_INIT_GAMECONTROLLER) != 0) {
     Log::Warning(std::string("Game controllers are unavailable, so there is no rumble: ") + SDL_GetError());
-    return;
+    return false;
   }
   state_->initialised = true;
   state_->Refresh();
+  return true;
 }
 
 SdlRumbleHaptics::~SdlRumbleHaptics() {
   if (!state_->initialised) return;
   for (auto& [id, c] : state_->controllers) SDL_GameControllerClose(c);
   state_->controllers.clear();
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  QuitSdlSubsystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool SdlRumbleHaptics::available() const { return state_->initialised; }
+bool SdlRumbleHaptics::available() const { return EnsureStarted(); }
 
-int SdlRumbleHaptics::openControllers() const { return static_cast<int>(state_->controllers.size()); }
+int SdlRumbleHaptics::openControllers() const {
+  return EnsureStarted() ? static_cast<int>(state_->controllers.size()) : 0;
+}
 
 void SdlRumbleHaptics::Impact(ImpactStyle style) {
-  if (!state_->initialised) return;
+  if (!EnsureStarted()) return;
   state_->Refresh();
   Rumble r = RumbleFor(style);
   // A controller without rumble answers -1; that is the "otherwise nothing" case, not an error.

@@ -1,6 +1,7 @@
 #pragma once
 // Impacts as a short rumble of every connected game controller that can rumble (SDL's game controller
-// API); with none connected an impact does nothing. Main thread, like the rest of SDL.
+// API); with none connected an impact does nothing. Made on any thread; used on the main thread, like the
+// rest of SDL.
 #include <memory>
 
 #include "sdk/haptics/HapticsService.h"
@@ -29,6 +30,9 @@ class SdlRumbleHaptics final : public HapticsService {
   int openControllers() const;
 
  private:
+  // Starts SDL's controller support on first use; false when it cannot start.
+  bool EnsureStarted() const;
+
   struct State;
   std::unique_ptr<State> state_;
 };

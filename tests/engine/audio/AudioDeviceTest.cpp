@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
@@ -55,6 +57,31 @@ TEST_F(AudioDeviceTest, DummyDevicePlaysStopsAndLetsTheOldestGiveWay) {
   EXPECT_LE(AudioSystem::Global().PlayingVoiceCount(), 32);
   AudioSystem::Global().Stop(last);
   EXPECT_FALSE(AudioSystem::Global().IsPlaying(last));
+}
+
+TEST_F(AudioDeviceTest, ADeviceOpenedInTheBackgroundIsTakenUpByTheNextSound) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  AudioSystem::Global().StartInBackground();
+  AudioSystem::Global().SetMuted(true);
+  auto clip = Clip("sounds/strike.wav");
+  // Sounds asked for while the device opens play on the clock; the first one after it opened is heard.
+  for (int tries = 0; tries < 500 && !AudioSystem::Global().hasDevice(); ++tries) {
+    AudioSystem::Global().Play(clip, false, 1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(AudioSystem::Global().hasDevice());
+  EXPECT_TRUE(AudioSystem::Global().muted());
+  EXPECT_TRUE(AudioSystem::Global().IsPlaying(AudioSystem::Global().Play(clip, true, 1.0f)));
+}
+
+TEST_F(AudioDeviceTest, AShutdownWhileTheDeviceOpensWaitsForItAndClosesIt) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  AudioSystem::Global().StartInBackground();
+  AudioSystem::Global().Shutdown();
+  EXPECT_FALSE(AudioSystem::Global().hasDevice());
+  EXPECT_FALSE(AudioSystem::Global().started());
+  AudioSystem::Global().Start(/*headless=*/false);
+  EXPECT_TRUE(AudioSystem::Global().hasDevice());
 }
 
 TEST_F(AudioDeviceTest, NoDeviceRunsSilentAfterExactlyOneWarning) {
