@@ -1,8 +1,8 @@
 #pragma once
 // Parts of the game that pull in large libraries (the video codecs, say) live in shared modules of their own and
 // are loaded the first time they are needed, so starting the game does not pay for linking them. A module is
-// looked for beside the installed binary (<prefix>/lib/wendlecove/lib<name>.so) and then in the build tree the
-// binary came from; it is never unloaded.
+// looked for beside the installed binary (<prefix>/lib/wendlecove/lib<name>.so), or, for a binary of the build
+// tree, in the build tree's module folder; it is never unloaded.
 #include <string>
 #include <string_view>
 

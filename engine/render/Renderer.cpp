@@ -257,7 +257,9 @@ struct Renderer::Impl {
     glBindVertexArray(0);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
-    whiteTexture = MakeTexture(1, 1, white, false, true);
+    // Filtered and clamped like the UI's textures: one sampler state for every UI draw is one compiled
+    // shader variant fewer for a software rasteriser (a single texel looks the same either way).
+    whiteTexture = MakeTexture(1, 1, white, true, false);
     // A soft round dot for particles that name no texture.
     constexpr int kDot = 64;
     std::vector<std::uint8_t> dot(kDot * kDot * 4);

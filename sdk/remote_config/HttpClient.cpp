@@ -1,79 +1,122 @@
 #include "sdk/remote_config/HttpClient.h"
 
-#include <curl/curl.h>
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
+#include <string_view>
+
+#include "engine/core/PluginLibrary.h"
+#include "sdk/remote_config/HttpTransport.h"
 
 namespace wc::sdk {
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct Transfer {
-  const HttpRequest* request;
-  HttpResponse* response;
-  bool tooLarge = false;
+struct Transport {
+  SendHttpRequestFn send = nullptr;
+  std::string error;
 };
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  size_t bytes = size * count;
-  if (t->response->body.size() + bytes > t->request->maxResponseBytes) {
-    t->tooLarge = true;
-    return 0;  // aborts the transfer
-  }
-  t->response->body.append(data, bytes);
-  return bytes;
+const Transport& LoadTransport() {
+  static const Transport transport = [] {
+    Transport t;
+    const PluginLibrary* library = PluginLibrary::Load(kHttpClientModule, t.error);
+    if (!library) return t;
+    t.send = reinterpret_cast<SendHttpRequestFn>(library->Symbol(kSendHttpRequestSymbol));
+    if (!t.send) t.error = "the module " + library->path() + " has no " + kSendHttpRequestSymbol;
+    return t;
+  }();
+  return transport;
 }
 
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  size_t bytes = size * count;
-  std::string_view line(data, bytes);
-  constexpr std::string_view kName = "retry-after:";
-  if (line.size() > kName.size()) {
-    std::string head(line.substr(0, kName.size()));
-    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (head == kName) {
-      std::string_view value = line.substr(kName.size());
-      while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
-      while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
-      t->response->retryAfter.assign(value.substr(0, 128));
+// The address check follows what libcurl's own parser accepts (scheme, slashes, user part, host, port), so an
+// address passing here is one a transfer takes and one failing here is one it would refuse too. It is done
+// without curl so that checking an address never waits for the HTTP module to load.
+
+// libcurl refuses longer addresses.
+constexpr std::size_t kLongestUrl = 8'000'000;
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
+  return std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+bool IsValidPort(std::string_view port) {
+  unsigned long value = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9') return false;
+    value = std::min(value * 10 + static_cast<unsigned long>(c - '0'), 65536ul);
+  }
+  return value <= 65535;  // empty means the scheme's default
+}
+
+// What is inside [...]: an IPv6 address, then perhaps "%zone" (the "%" itself may be written "%25").
+bool IsValidBracketedHost(std::string_view inside) {
+  std::size_t addressLength = std::min(inside.find_first_not_of("0123456789abcdefABCDEF:."), inside.size());
+  std::string_view zone = inside.substr(addressLength);
+  if (!zone.empty()) {
+    if (zone.front() != '%') return false;
+    zone.remove_prefix(1);
+    if (zone.size() > 2 && zone.starts_with("25")) zone.remove_prefix(2);
+    if (zone.empty() || zone.size() > 15) return false;
+  }
+  std::string address(inside.substr(0, addressLength));
+  in6_addr parsed;
+  return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+}
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// A name or IPv4 address; %XX escapes count as the byte they stand for.
+bool IsValidHostName(std::string_view host) {
+  if (host.empty()) return false;
+  constexpr std::string_view kRefused = "/:#?!@{}[]\\$'\"^`*<>=;,+&()";
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    char c = host[i];
+    if (c == '%' && i + 2 < host.size() && IsHexDigit(host[i + 1]) && IsHexDigit(host[i + 2])) {
+      int decoded = HexValue(host[i + 1]) * 16 + HexValue(host[i + 2]);
+      if (decoded <= 0x20) return false;
+      c = static_cast<char>(decoded);
+      i += 2;
     }
+    if (kRefused.find(c) != std::string_view::npos) return false;
   }
-  return bytes;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* t = static_cast<Transfer*>(user);
-  return t->request->cancel && t->request->cancel->load() ? 1 : 0;
+  return true;
 }
 
 }  // namespace
 
 bool IsValidHttpUrl(const std::string& url) {
-  GlobalInit();
-  CURLU* u = curl_url();
-  if (!u) return false;
-  bool ok = false;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-    char* scheme = nullptr;
-    char* host = nullptr;
-    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-      std::string s = scheme;
-      ok = (s == "http" || s == "https") && host[0] != '\0';
-    }
-    curl_free(scheme);
-    curl_free(host);
+  if (url.size() > kLongestUrl) return false;
+  // Also refuses a NUL, which would cut the address short on its way to curl.
+  if (std::any_of(url.begin(), url.end(),
+                  [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
+    return false;
+  std::string_view rest(url);
+  std::size_t colon = rest.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view scheme = rest.substr(0, colon);
+  if (!EqualsIgnoringCase(scheme, "http") && !EqualsIgnoringCase(scheme, "https")) return false;
+  rest.remove_prefix(colon + 1);
+  // curl takes "http:/host" and "http:///host" for "http://host".
+  std::size_t slashes = std::min(rest.find_first_not_of('/'), rest.size());
+  if (slashes < 1 || slashes > 3) return false;
+  rest.remove_prefix(slashes);
+
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  std::string_view hostAndPort = authority;
+  if (std::size_t at = authority.find('@'); at != std::string_view::npos) hostAndPort.remove_prefix(at + 1);
+  if (hostAndPort.starts_with('[')) {
+    std::size_t close = hostAndPort.find(']');
+    if (close == std::string_view::npos) return false;
+    std::string_view after = hostAndPort.substr(close + 1);
+    if (!after.empty() && (after.front() != ':' || !IsValidPort(after.substr(1)))) return false;
+    return IsValidBracketedHost(hostAndPort.substr(1, close - 1));
   }
-  curl_url_cleanup(u);
-  return ok;
+  std::size_t portColon = hostAndPort.find(':');
+  if (portColon != std::string_view::npos && !IsValidPort(hostAndPort.substr(portColon + 1))) return false;
+  return IsValidHostName(hostAndPort.substr(0, portColon));
 }
 
 HttpResponse SendHttpRequest(const HttpRequest& request) {
@@ -82,59 +125,12 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     response.error = "the address is not a valid http or https address";
     return response;
   }
-  GlobalInit();
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    response.error = "could not start an HTTP transfer";
+  const Transport& transport = LoadTransport();
+  if (!transport.send) {
+    response.error = "no HTTP client: " + transport.error;
     return response;
   }
-  Transfer transfer{&request, &response};
-  char errorBuffer[CURL_ERROR_SIZE] = {};
-  curl_slist* headers = nullptr;
-  for (auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
-
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  long timeoutMs = static_cast<long>(std::clamp(request.timeoutSeconds, 0.001, 3600.0) * 1000.0);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  if (request.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-  }
-
-  CURLcode code = curl_easy_perform(curl);
-  if (code == CURLE_OK) {
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-  } else {
-    response.status = 0;
-    response.body.clear();
-    if (transfer.tooLarge) {
-      response.error = "the answer is larger than " + std::to_string(request.maxResponseBytes) + " bytes";
-    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
-      response.error = "canceled";
-    } else {
-      response.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
-    }
-  }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  transport.send(request, response);
   return response;
 }
 
