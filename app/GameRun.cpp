@@ -91,6 +91,7 @@ int RunGame(const RunOptions& options) {
     displayOptions.fullscreen = options.fullscreen;
     displayOptions.screenshotDir = options.screenshotDir;
     displayOptions.offscreen = options.headless;
+    displayOptions.programCacheDir = dataDir / "shader-cache";
     display = Display::Create(displayOptions);
     if (!display && !options.headless) Log::Warning("No display could be opened; running headless.");
   }

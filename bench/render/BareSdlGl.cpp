@@ -1,5 +1,5 @@
-// The smallest SDL2 + OpenGL program: open the window (or offscreen surface), clear, swap once, quit. Start-up
-// of the game to its first frame is measured against this (startup.sh).
+// The smallest SDL2 + OpenGL program: open the window (or offscreen surface), clear, swap once, say so, quit.
+// Start-up of the game to its first frame is measured against this (startup.sh).
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -26,6 +26,7 @@ int main() {
   unsigned char pixel[4];
   glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   SDL_GL_SwapWindow(window);
+  std::fprintf(stderr, "first frame drawn\n");
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
   SDL_Quit();

@@ -32,7 +32,9 @@ std::filesystem::path FindModule(std::string_view name) {
   if (ec || exe.empty()) return std::filesystem::path(WC_BUILD_MODULE_DIR) / file;
   const std::string buildRoot = WC_BUILD_ROOT;
   const std::string exeText = exe.string();
-  if (!buildRoot.empty() && exeText.starts_with(buildRoot + "/")) return std::filesystem::path(WC_BUILD_MODULE_DIR) / file;
+  if (!buildRoot.empty() && exeText.starts_with(buildRoot + "/")) {
+    return std::filesystem::path(WC_BUILD_MODULE_DIR) / file;
+  }
   return exe.parent_path().parent_path() / "lib" / "wendlecove" / file;
 }
 

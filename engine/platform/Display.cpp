@@ -54,6 +54,7 @@ struct Display::Impl {
   bool offscreen = false;
   bool paused = false;
   bool screenshotPending = false;
+  bool presented = false;
   std::string sceneName = "frame";
   int pixelW = 0, pixelH = 0, windowW = 0, windowH = 0;
   std::function<const ui::UiDrawList*()> uiSource;
@@ -169,7 +170,7 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
   SDL_GL_MakeCurrent(d.window, d.context);
   // Offscreen surfaces report "not supported" here; nothing to do about it.
   if (SDL_GL_SetSwapInterval(offscreen ? 0 : 1) != 0 && !offscreen) SDL_GL_SetSwapInterval(0);
-  if (!d.renderer.Initialize()) return nullptr;
+  if (!d.renderer.Initialize(options.programCacheDir)) return nullptr;
   d.UpdateSize();
   d.lastFrame = std::chrono::steady_clock::now();
   Log::Info("Display open: " + std::to_string(d.pixelW) + "x" + std::to_string(d.pixelH) + " pixels" +
@@ -260,6 +261,10 @@ void Display::Present() {
     d.WriteScreenshot();
   }
   SDL_GL_SwapWindow(d.window);
+  if (!d.presented) {
+    d.presented = true;
+    Log::Info("First frame drawn");
+  }
 }
 
 void Display::OnSceneLoaded(Scene& scene) {

@@ -28,6 +28,8 @@ struct DisplayOptions {
   std::optional<std::filesystem::path> screenshotDir;
   // Draw without a window (SDL's offscreen driver); also chosen when there is no display to open one on.
   bool offscreen = false;
+  // Where the renderer keeps its compiled shader programs between runs; empty keeps none.
+  std::filesystem::path programCacheDir;
 };
 
 // One pointer change in pixels, x right, y up, origin at the bottom-left of the window.

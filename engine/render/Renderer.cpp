@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ProgramBinaryCache.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/WorldDrawable.h"
@@ -122,6 +123,10 @@ struct Renderer::Impl {
   RenderStats stats;
   int frame = 0;
 
+  ProgramBinaryCache binaries;
+  bool binariesUsable = false;  // a cache folder was given and the context hands out program binaries
+  std::string driverIdentity;
+
   // Per-frame scene lists.
   std::vector<Camera*> cameras;
   std::vector<const MeshRenderer*> renderers;
@@ -131,13 +136,16 @@ struct Renderer::Impl {
   GLuint BuildProgram(const char* vs, const char* fs, const std::string& defines = {}) {
     std::string header =
         (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
+    const std::string vertexSource = header + vs, fragmentSource = header + fs;
+    const std::string key = ProgramBinaryCache::KeyFor(driverIdentity, vertexSource + '\0' + fragmentSource);
+    if (GLuint cached = LoadCachedProgram(key)) return cached;
     std::string error;
-    GLuint v = CompileStage(GL_VERTEX_SHADER, header + vs, error);
+    GLuint v = CompileStage(GL_VERTEX_SHADER, vertexSource, error);
     if (!v) {
       Log::Error("The renderer's vertex shader does not compile: " + error);
       return 0;
     }
-    GLuint f = CompileStage(GL_FRAGMENT_SHADER, header + fs, error);
+    GLuint f = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, error);
     if (!f) {
       glDeleteShader(v);
       Log::Error("The renderer's fragment shader does not compile: " + error);
@@ -146,6 +154,7 @@ struct Renderer::Impl {
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
+    if (binariesUsable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
@@ -158,7 +167,36 @@ struct Renderer::Impl {
       glDeleteProgram(p);
       return 0;
     }
+    StoreProgram(p, key);
     return p;
+  }
+
+  // A program from an earlier run's binary, or 0 (none kept, or the driver refuses it: then it is built anew).
+  GLuint LoadCachedProgram(const std::string& key) {
+    if (!binariesUsable) return 0;
+    auto binary = binaries.Load(key);
+    if (!binary) return 0;
+    GLuint p = glCreateProgram();
+    glProgramBinary(p, binary->format, binary->bytes.data(), static_cast<GLsizei>(binary->bytes.size()));
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (ok) return p;
+    glDeleteProgram(p);
+    binaries.Forget(key);
+    return 0;
+  }
+
+  void StoreProgram(GLuint p, const std::string& key) {
+    if (!binariesUsable) return;
+    GLint length = 0;
+    glGetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0 || static_cast<std::size_t>(length) > ProgramBinaryCache::kMaxBinaryBytes) return;
+    ProgramBinary binary;
+    binary.bytes.resize(static_cast<std::size_t>(length));
+    GLenum format = 0;
+    glGetProgramBinary(p, length, nullptr, &format, binary.bytes.data());
+    binary.format = format;
+    binaries.Store(key, binary);
   }
 
   // The lit program for a shading and texture use; null (after one error line) when it does not build.
@@ -224,13 +262,24 @@ struct Renderer::Impl {
     return t;
   }
 
-  bool Initialize() {
+  bool Initialize(const std::filesystem::path& programCacheFolder) {
     gles = !epoxy_is_desktop_gl();
     int version = epoxy_gl_version();
     if ((!gles && version < 33) || (gles && version < 30)) {
       Log::Error("The renderer needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
                  std::to_string(version / 10) + "." + std::to_string(version % 10));
       return false;
+    }
+    binaries = ProgramBinaryCache(programCacheFolder);
+    GLint binaryFormats = 0;
+    if (gles || version >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")) {
+      glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
+    }
+    binariesUsable = binaries.enabled() && binaryFormats > 0;
+    for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+      const auto* text = reinterpret_cast<const char*>(glGetString(name));
+      driverIdentity += text ? text : "?";
+      driverIdentity += '\n';
     }
     // The sprite shaders also prove that this context compiles the renderer's GLSL; the lit variants are
     // built when a frame first draws with them.
@@ -790,7 +839,9 @@ struct Renderer::Impl {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::Initialize() { return impl_->Initialize(); }
+bool Renderer::Initialize(const std::filesystem::path& programCacheFolder) {
+  return impl_->Initialize(programCacheFolder);
+}
 bool Renderer::initialized() const { return impl_->ready; }
 const RenderStats& Renderer::lastFrameStats() const { return impl_->stats; }
 

@@ -4,6 +4,7 @@
 // particles and trails, then the UI's draw list over everything. Needs a current GL context; the platform
 // module makes one. This header is free of GL so that anything may include it.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,8 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Compiles the shaders for the current context. False (and an error line) when the context cannot serve.
-  bool Initialize();
+  // With a folder, linked programs are kept there and later runs load them instead of compiling.
+  bool Initialize(const std::filesystem::path& programCacheFolder = {});
   bool initialized() const;
   // Draws one frame into the default framebuffer of `pixelWidth` x `pixelHeight`. `ui` may be null.
   void RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, const ui::UiDrawList* ui);

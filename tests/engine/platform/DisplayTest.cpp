@@ -3,9 +3,11 @@
 #include <fstream>
 
 #include "engine/platform/Display.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Screen.h"
 #include "engine/scene_io/ComponentRegistry.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {
@@ -45,6 +47,42 @@ TEST(Display, WritesAScreenshotOfTheFirstFrameOfEveryScene) {
   EXPECT_EQ(BigEndian(&png[16]), 540u);
   EXPECT_EQ(BigEndian(&png[20]), 960u);
   std::filesystem::remove_all(dir);
+}
+
+TEST(Display, KeptShaderProgramsDrawTheSamePictureAsFreshlyCompiledOnes) {
+  RegisterRenderComponents(ComponentRegistry::Global());
+  TempDir cache("wc-programs");
+  TestWorld world;
+  world.AddScene("Lit", R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "transform": {"position": [0, 0, -4]},
+     "components": [{"type": "Camera", "backgroundColor": "#202040"}]},
+    {"name": "Sun", "transform": {"rotation": [50, 30, 0]}, "components": [{"type": "Light"}]},
+    {"name": "Box", "components": [{"type": "MeshRenderer", "mesh": "Cube", "color": "#E08030", "shading": "Toon"}]},
+    {"name": "Sea", "transform": {"position": [0, -1, 0]},
+     "components": [{"type": "MeshRenderer", "mesh": "Cube", "color": "#3080E0", "shading": "Water"}]}]})");
+  ASSERT_TRUE(world.Load("Lit"));
+  world.Step();
+
+  auto draw = [&](bool& drawn) {
+    DisplayOptions options;
+    options.offscreen = true;
+    options.programCacheDir = cache.path();
+    auto display = Display::Create(options);
+    drawn = display != nullptr;
+    if (!display) return std::vector<std::uint8_t>{};
+    display->renderer().RenderFrame(world.engine(), display->pixelWidth(), display->pixelHeight(), nullptr);
+    return display->renderer().ReadPixels(display->pixelWidth(), display->pixelHeight());
+  };
+  bool drawn = false;
+  auto compiled = draw(drawn);
+  if (!drawn) GTEST_SKIP() << "no offscreen GL on this machine";
+  auto kept = std::distance(std::filesystem::directory_iterator(cache.path()), {});
+  if (kept == 0) GTEST_SKIP() << "this GL driver hands out no program binaries";
+  EXPECT_GE(kept, 3) << "the sprite program and both lit programs";
+  auto loaded = draw(drawn);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache.path()), {}), kept);
+  ASSERT_EQ(loaded.size(), compiled.size());
+  EXPECT_TRUE(loaded == compiled);
 }
 
 }  // namespace
