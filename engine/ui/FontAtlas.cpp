@@ -112,12 +112,13 @@ float FontAtlas::Kerning(const std::string& font, int pixelSize, char32_t left, 
 bool FontAtlas::Pack(int w, int h, int& x, int& y, Page*& page) {
   if (w + kPadding > kPageSize || h + kPadding > kPageSize) return false;
   auto tryPage = [&](Page& p) {
-    if (p.shelfX + w + kPadding > kPageSize) {
+    if (w + kPadding > p.side || h + kPadding > p.side) return false;
+    if (p.shelfX + w + kPadding > p.side) {
       p.shelfY += p.shelfHeight;
       p.shelfX = 0;
       p.shelfHeight = 0;
     }
-    if (p.shelfY + h + kPadding > kPageSize) return false;
+    if (p.shelfY + h + kPadding > p.side) return false;
     x = p.shelfX;
     y = p.shelfY;
     p.shelfX += w + kPadding;
@@ -132,11 +133,13 @@ bool FontAtlas::Pack(int w, int h, int& x, int& y, Page*& page) {
     Clear();
   }
   Page p;
+  const bool fitsFirst = w + kPadding <= kFirstPageSize && h + kPadding <= kFirstPageSize;
+  p.side = pages_.empty() && fitsFirst ? kFirstPageSize : kPageSize;
   // White everywhere; a glyph's coverage goes into the alpha.
   const std::uint8_t clearWhite[4] = {255, 255, 255, 0};
-  p.pixels.resize(static_cast<std::size_t>(kPageSize) * kPageSize * 4);
+  p.pixels.resize(static_cast<std::size_t>(p.side) * p.side * 4);
   for (std::size_t i = 0; i < p.pixels.size(); i += 4) std::memcpy(&p.pixels[i], clearWhite, 4);
-  p.texture = UiTextureRegistry::Global().Create("font-atlas", kPageSize, kPageSize, p.pixels);
+  p.texture = UiTextureRegistry::Global().Create("font-atlas", p.side, p.side, p.pixels);
   pages_.push_back(std::move(p));
   return tryPage(pages_.back());
 }
@@ -169,16 +172,17 @@ const Glyph* FontAtlas::GetGlyph(const std::string& font, int pixelSize, char32_
       for (int row = 0; row < g.height; ++row) {
         const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
         for (int col = 0; col < g.width; ++col) {
-          std::size_t o = (static_cast<std::size_t>(y + row) * kPageSize + static_cast<std::size_t>(x + col)) * 4;
+          std::size_t o = (static_cast<std::size_t>(y + row) * page->side + static_cast<std::size_t>(x + col)) * 4;
           page->pixels[o + 3] = src[col];
         }
       }
       page->dirty = true;
       g.texture = page->texture;
-      g.u0 = static_cast<float>(x) / kPageSize;
-      g.v0 = static_cast<float>(y) / kPageSize;
-      g.u1 = static_cast<float>(x + g.width) / kPageSize;
-      g.v1 = static_cast<float>(y + g.height) / kPageSize;
+      const auto side = static_cast<float>(page->side);
+      g.u0 = static_cast<float>(x) / side;
+      g.v0 = static_cast<float>(y) / side;
+      g.u1 = static_cast<float>(x + g.width) / side;
+      g.v1 = static_cast<float>(y + g.height) / side;
     } else {
       g.width = g.height = 0;
     }
@@ -191,7 +195,7 @@ const Glyph* FontAtlas::GetGlyph(const std::string& font, int pixelSize, char32_
 void FontAtlas::FlushPages() {
   for (Page& p : pages_) {
     if (!p.dirty) continue;
-    UiTextureRegistry::Global().Update(p.texture, kPageSize, kPageSize, p.pixels);
+    UiTextureRegistry::Global().Update(p.texture, p.side, p.side, p.pixels);
     p.dirty = false;
   }
 }

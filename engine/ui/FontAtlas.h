@@ -30,8 +30,10 @@ class FontAtlas {
   ~FontAtlas();
 
   // A page holds a few hundred glyphs of the game's text sizes (and any one of the largest); each new glyph
-  // sends its page to the renderer again, so pages stay small.
+  // sends its page to the renderer again, so pages stay small. The first page is smaller still: a screen's
+  // few texts fit, and the first frame makes and uploads it.
   static constexpr int kPageSize = 512;
+  static constexpr int kFirstPageSize = 256;
   static constexpr int kMaxPixelSize = 256;
 
   // Null when no font of that name (nor the default) can be loaded; the failure is logged once.
@@ -49,6 +51,7 @@ class FontAtlas {
   struct Face;
   struct Page {
     std::uint32_t texture = 0;
+    int side = 0;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
     std::vector<std::uint8_t> pixels;
     bool dirty = false;

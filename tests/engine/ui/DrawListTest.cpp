@@ -93,7 +93,7 @@ TEST_F(DrawListTest, TextBecomesGlyphQuadsOverAnAtlasTexture) {
   ASSERT_EQ(first.texture.source, UiTextureSource::Registry);
   const UiTexture* atlas = UiTextureRegistry::Global().Find(first.texture.id);
   ASSERT_NE(atlas, nullptr);
-  EXPECT_EQ(atlas->width, FontAtlas::kPageSize);
+  EXPECT_EQ(atlas->width, FontAtlas::kFirstPageSize);
   // Centred: the text's extent is symmetric about the rectangle's centre (270).
   float minX = 1e9f, maxX = -1e9f;
   for (auto& q : list.quads) {
