@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/Boot.h"
+#include "app/ScenePreload.h"
 #include "app/ServiceHost.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -50,7 +51,8 @@ struct Prepared {
   std::unique_ptr<ServiceHost> services;
 };
 
-Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir, bool headless) {
+Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir, bool headless,
+                 const std::string& firstScene) {
   Prepared prepared;
   try {
     std::filesystem::create_directories(dataDir);
@@ -67,6 +69,7 @@ Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir,
     prefs::PlayerPrefs::SetStore(nullptr);  // the store goes with this frame
     throw;
   }
+  PreloadSceneModels(Assets::Root(), firstScene);
   return prepared;
 }
 
@@ -79,10 +82,12 @@ int RunGame(const RunOptions& options) {
     return 2;
   }
 
-  // The save store and the services need no display: they are made on a second thread while the display
-  // opens, which is most of the start-up.
+  // The save store, the services and the first scene's models need no display: they are made ready on a
+  // second thread while the display opens, which is most of the start-up.
   std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
-  auto preparing = std::async(std::launch::async, [&] { return Prepare(settings, dataDir, options.headless); });
+  const std::string first = options.scene.empty() ? settings.GetString("engine.first_scene") : options.scene;
+  auto preparing =
+      std::async(std::launch::async, [&] { return Prepare(settings, dataDir, options.headless, first); });
 
   // --- display (picture): a window, or an offscreen surface when only screenshots are asked for headless.
   std::unique_ptr<Display> display;
@@ -144,7 +149,6 @@ int RunGame(const RunOptions& options) {
     notifications::PauseSchedule pauses(engine, options.pauseAt, options.resumeAt);
     engine.AddModule(&pauses);
 
-    std::string first = options.scene.empty() ? settings.GetString("engine.first_scene") : options.scene;
     if (!engine.LoadFirstScene(first)) {
       exitCode = 1;
     } else {
