@@ -20,10 +20,7 @@ namespace {
 const MixerApi* gMixer = nullptr;
 
 const MixerApi* LoadMixer(std::string& error) {
-  const PluginLibrary* library = PluginLibrary::Load(kMixerModule, error);
-  if (!library) return nullptr;
-  auto get = reinterpret_cast<GetMixerApiFn>(library->Symbol(kMixerApiSymbol));
-  if (!get) error = "the module " + library->path() + " has no " + kMixerApiSymbol;
+  auto get = PluginLibrary::LoadFunction<GetMixerApiFn>(kMixerModule, kMixerApiSymbol, error);
   return get ? get() : nullptr;
 }
 

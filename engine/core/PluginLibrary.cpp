@@ -64,4 +64,12 @@ const PluginLibrary* PluginLibrary::Load(std::string_view name, std::string& err
 
 void* PluginLibrary::Symbol(const char* symbol) const { return dlsym(handle_, symbol); }
 
+void* PluginLibrary::LoadSymbol(std::string_view name, const char* symbol, std::string& error) {
+  const PluginLibrary* library = Load(name, error);
+  if (!library) return nullptr;
+  void* address = library->Symbol(symbol);
+  if (!address) error = "the module " + library->path() + " has no " + symbol;
+  return address;
+}
+
 }  // namespace wc

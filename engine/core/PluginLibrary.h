@@ -16,9 +16,15 @@ class PluginLibrary {
 
   // The address of an exported symbol, or null.
   void* Symbol(const char* symbol) const;
+  // The exported function `symbol` of module `name`, or null with `error` set (no module, or no such function).
+  template <typename Function>
+  static Function LoadFunction(std::string_view name, const char* symbol, std::string& error) {
+    return reinterpret_cast<Function>(LoadSymbol(name, symbol, error));
+  }
   const std::string& path() const { return path_; }
 
  private:
+  static void* LoadSymbol(std::string_view name, const char* symbol, std::string& error);
   PluginLibrary(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   void* handle_;
   std::string path_;

@@ -17,11 +17,8 @@ const BackendFactory& LoadFactory() {
   // Never destroyed, like the module itself: a background load may finish while the process exits.
   static const BackendFactory* factory = [] {
     auto* made = new BackendFactory;
-    BackendFactory& f = *made;
-    const PluginLibrary* library = PluginLibrary::Load(kVideoDecoderModule, f.error);
-    if (!library) return made;
-    f.create = reinterpret_cast<CreateVideoDecoderFn>(library->Symbol(kCreateVideoDecoderSymbol));
-    if (!f.create) f.error = "the module " + library->path() + " has no " + kCreateVideoDecoderSymbol;
+    made->create =
+        PluginLibrary::LoadFunction<CreateVideoDecoderFn>(kVideoDecoderModule, kCreateVideoDecoderSymbol, made->error);
     return made;
   }();
   return *factory;

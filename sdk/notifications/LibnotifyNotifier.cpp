@@ -14,10 +14,8 @@ struct NotifierFactory {
 const NotifierFactory& LoadFactory() {
   static const NotifierFactory factory = [] {
     NotifierFactory f;
-    const PluginLibrary* library = PluginLibrary::Load(kLibnotifyModule, f.error);
-    if (!library) return f;
-    f.create = reinterpret_cast<CreateLibnotifyNotifierFn>(library->Symbol(kCreateLibnotifyNotifierSymbol));
-    if (!f.create) f.error = "the module " + library->path() + " has no " + kCreateLibnotifyNotifierSymbol;
+    f.create = PluginLibrary::LoadFunction<CreateLibnotifyNotifierFn>(kLibnotifyModule, kCreateLibnotifyNotifierSymbol,
+                                                                      f.error);
     return f;
   }();
   return factory;

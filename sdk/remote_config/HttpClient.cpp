@@ -20,10 +20,7 @@ struct Transport {
 const Transport& LoadTransport() {
   static const Transport transport = [] {
     Transport t;
-    const PluginLibrary* library = PluginLibrary::Load(kHttpClientModule, t.error);
-    if (!library) return t;
-    t.send = reinterpret_cast<SendHttpRequestFn>(library->Symbol(kSendHttpRequestSymbol));
-    if (!t.send) t.error = "the module " + library->path() + " has no " + kSendHttpRequestSymbol;
+    t.send = PluginLibrary::LoadFunction<SendHttpRequestFn>(kHttpClientModule, kSendHttpRequestSymbol, t.error);
     return t;
   }();
   return transport;

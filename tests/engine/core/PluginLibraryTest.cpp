@@ -31,6 +31,9 @@ TEST(PluginLibrary, ConcurrentLoadsShareOneModule) {
   for (auto* library : seen) EXPECT_EQ(library, seen[0]);
   EXPECT_NE(seen[0]->Symbol("wc_mixer_api"), nullptr);
   EXPECT_EQ(seen[0]->Symbol("no_such_symbol"), nullptr);
+  std::string error;
+  EXPECT_EQ(PluginLibrary::LoadFunction<void (*)()>("wc_audio_mixer", "no_such_symbol", error), nullptr);
+  EXPECT_NE(error.find("has no no_such_symbol"), std::string::npos) << error;
 }
 
 }  // namespace

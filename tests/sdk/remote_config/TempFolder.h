@@ -1,32 +1,17 @@
 #pragma once
 // A fresh folder under the system temp folder, removed with everything in it afterwards.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
+
+#include "tests/support/TempDir.h"
 
 namespace wc::sdk::testing {
 
-class TempFolder {
+class TempFolder : public wc::testing::TempDir {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wc-services-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : wc::testing::TempDir("wc-services") {}
 };
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
