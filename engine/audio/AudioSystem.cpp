@@ -86,7 +86,11 @@ void AudioSystem::Start(bool headless) {
 void AudioSystem::StartInBackground() {
   if (started_) return;
   started_ = true;
-  opening_ = std::async(std::launch::async, &AudioSystem::OpenDevice);
+  opening_ = std::async(std::launch::async, [] {
+    DeviceOpening opening = OpenDevice();
+    SDL_TLSCleanup();  // SDL keeps per-thread error text that only its own threads free when they end
+    return opening;
+  });
 }
 
 void AudioSystem::PollOpening() {
