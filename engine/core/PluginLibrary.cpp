@@ -23,19 +23,21 @@ struct Entry {
   std::string error;
 };
 
-// Installed beside the binary (<prefix>/bin/x, <prefix>/lib/wendlecove); a binary of the build tree (the game,
-// a test, a benchmark) uses the modules built with it. An installed binary never looks into a build tree.
+// Installed beside the binary (<prefix>/bin/x, <prefix>/lib/wendlecove). A binary of the build tree (the game,
+// a test, a benchmark) without that layout uses the modules built with it; an installed binary never looks
+// into a build tree.
 std::filesystem::path FindModule(std::string_view name) {
   const std::string file = "lib" + std::string(name) + ".so";
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return std::filesystem::path(WC_BUILD_MODULE_DIR) / file;
+  const auto installed = exe.parent_path().parent_path() / "lib" / "wendlecove" / file;
+  if (std::filesystem::is_regular_file(installed, ec)) return installed;
   const std::string buildRoot = WC_BUILD_ROOT;
-  const std::string exeText = exe.string();
-  if (!buildRoot.empty() && exeText.starts_with(buildRoot + "/")) {
+  if (!buildRoot.empty() && exe.string().starts_with(buildRoot + "/")) {
     return std::filesystem::path(WC_BUILD_MODULE_DIR) / file;
   }
-  return exe.parent_path().parent_path() / "lib" / "wendlecove" / file;
+  return installed;
 }
 
 }  // namespace
