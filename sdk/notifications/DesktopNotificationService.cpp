@@ -67,7 +67,8 @@ void DesktopNotificationService::CancelAllDisplayedNotifications() {
   for (const DisplayedNotification& d : displayed) {
     if (options_.showOnDesktop) worker_.Close(d.entry.id, d.desktopId);
   }
-  Save();
+  // Every resume cancels everything; a schedule that was already empty is not written again.
+  if (!displayed.empty()) Save();
   Trace::Record("notification", {{"event", std::string("cancelled")},
                                  {"which", std::string("displayed")},
                                  {"count", static_cast<std::int64_t>(displayed.size())}});
@@ -75,7 +76,7 @@ void DesktopNotificationService::CancelAllDisplayedNotifications() {
 
 void DesktopNotificationService::CancelAllScheduledNotifications() {
   std::size_t n = schedule_.ClearScheduled();
-  Save();
+  if (n > 0) Save();
   Trace::Record("notification", {{"event", std::string("cancelled")},
                                  {"which", std::string("scheduled")},
                                  {"count", static_cast<std::int64_t>(n)}});
