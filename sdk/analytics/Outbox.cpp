@@ -133,6 +133,14 @@ fs::path FreeAsideName(const fs::path& file) {
 
 Outbox::Outbox(OutboxOptions options) : options_(std::move(options)), session_(NewSessionId()) {
   Open();
+  if (options_.uploadAtOnce) StartUploads();
+}
+
+void Outbox::StartUploads(std::vector<std::pair<std::string, std::string>> headers) {
+  if (uploadsStarted_) return;
+  uploadsStarted_ = true;
+  // Written before the uploader exists, so it reads them without a lock.
+  for (auto& header : headers) options_.headers.push_back(std::move(header));
   if (!options_.endpoint.empty()) uploader_ = std::thread([this] { UploadLoop(); });
 }
 

@@ -33,6 +33,8 @@ struct OutboxOptions {
   // Sent with every upload and kept only in memory (API keys).
   std::vector<std::pair<std::string, std::string>> headers;
   std::string logName = "Analytics";  // starts this outbox's log lines
+  // False: the outbox opens now but uploads only after StartUploads (a service whose key comes later).
+  bool uploadAtOnce = true;
 };
 
 struct OutboxRecord {
@@ -50,6 +52,8 @@ class Outbox {
   Outbox(const Outbox&) = delete;
   Outbox& operator=(const Outbox&) = delete;
 
+  // Starts the uploader (when there is an endpoint) with these headers besides the options' own; once only.
+  void StartUploads(std::vector<std::pair<std::string, std::string>> headers = {});
   // Stores one record; `parametersJson` must be a JSON object. Returns once it is durable.
   void Add(std::string_view name, std::string_view parametersJson);
   std::int64_t Count() const;
@@ -77,6 +81,7 @@ class Outbox {
   std::uint64_t added_ = 0;  // rises with every Add, so the uploader knows when to look again
 
   std::condition_variable wake_;
+  bool uploadsStarted_ = false;
   bool stop_ = false;
   bool uploading_ = false;  // a batch is on its way; the destructor waits briefly for its answer
   std::atomic<bool> cancel_{false};

@@ -30,7 +30,12 @@ class OutboxAttributionClient final : public AttributionClient {
 
 class OutboxAttributionService final : public AttributionService {
  public:
-  explicit OutboxAttributionService(OutboxOptions options) : options_(std::move(options)) {}
+  // The outbox opens now (the app makes its services before the first frame, off the main thread); its
+  // uploads wait for the key that GetInstance brings.
+  explicit OutboxAttributionService(OutboxOptions options) {
+    options.uploadAtOnce = false;
+    pending_ = std::make_unique<Outbox>(std::move(options));
+  }
 
   std::shared_ptr<AttributionClient> GetInstance(std::string_view apiKey) override {
     std::lock_guard lock(mutex_);
@@ -44,15 +49,14 @@ class OutboxAttributionService final : public AttributionService {
       return client_;
     }
     key_ = std::string(apiKey);
-    OutboxOptions options = options_;
-    options.headers.emplace_back("Authorization", "Bearer " + key_);
-    client_ = std::make_shared<OutboxAttributionClient>(std::make_unique<Outbox>(std::move(options)));
+    pending_->StartUploads({{"Authorization", "Bearer " + key_}});
+    client_ = std::make_shared<OutboxAttributionClient>(std::move(pending_));
     return client_;
   }
 
  private:
   std::mutex mutex_;
-  OutboxOptions options_;
+  std::unique_ptr<Outbox> pending_;  // until the first GetInstance
   std::string key_;
   std::shared_ptr<OutboxAttributionClient> client_;
   bool warnedMalformed_ = false;

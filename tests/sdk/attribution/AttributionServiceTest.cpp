@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "sdk/attribution/OutboxAttributionService.h"
@@ -67,6 +69,29 @@ TEST_F(AttributionServiceTest, ConnectsArePostedAsStartThenResumeWithTheKeyOnlyI
   EXPECT_THAT(kinds, ::testing::ElementsAre("start", "resume"));
   for (auto& a : authorizations) EXPECT_EQ(a, std::string("Bearer ") + kKey);
   ExpectKeyNowhere();
+}
+
+TEST_F(AttributionServiceTest, ConnectsLeftByAnEarlierRunWaitForTheKeyBeforeTheyArePosted) {
+  CreateOutboxAttributionService(Options())->GetInstance(kKey)->Connect();  // a run that could not upload
+  std::mutex mutex;
+  std::vector<std::string> authorizations;
+  testing::LocalHttpServer server;
+  server.server().Post("/connect", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    authorizations.push_back(req.get_header_value("Authorization"));
+    res.status = 204;
+  });
+  server.Start();
+  auto service = CreateOutboxAttributionService(Options(server.Url("/connect")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(authorizations.empty()) << "posted before the key was known";
+  }
+  service->GetInstance(kKey);
+  ASSERT_TRUE(testing::WaitFor([&] { std::lock_guard lock(mutex); return !authorizations.empty(); }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(authorizations.front(), std::string("Bearer ") + kKey);
 }
 
 TEST_F(AttributionServiceTest, WithoutEndpointConnectsAreRecordedInTheDataFolder) {
