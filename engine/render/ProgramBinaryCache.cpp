@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace wc {
 namespace {
 
@@ -81,8 +83,9 @@ bool ProgramBinaryCache::Store(const std::string& key, const ProgramBinary& bina
   Put(header, static_cast<std::uint64_t>(binary.bytes.size()));
   Put(header, Fnv1a(binary.bytes.data(), binary.bytes.size()));
   const auto path = PathOf(key);
+  // Two copies of the game may write the same program at once: each writes its own temporary file.
   auto temporary = path;
-  temporary += ".tmp";
+  temporary += "." + std::to_string(::getpid()) + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
