@@ -123,6 +123,7 @@ struct Renderer::Impl {
   RenderStats stats;
   int frame = 0;
 
+  std::vector<std::uint8_t> expanded;  // a coverage texture as RGBA, on its way to the GPU
   ProgramBinaryCache binaries;
   bool binariesUsable = false;  // a cache folder was given and the context hands out program binaries
   std::string driverIdentity;
@@ -719,13 +720,24 @@ struct Renderer::Impl {
     if (ref.source == ui::UiTextureSource::Registry) {
       auto& registry = ui::UiTextureRegistry::Global();
       const ui::UiTexture* t = registry.Find(ref.id);
-      if (!t || t->width <= 0 || t->height <= 0 ||
-          t->rgba.size() != static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4)
+      const std::size_t pixelCount = t ? static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) : 0;
+      if (!t || t->width <= 0 || t->height <= 0 || t->pixels.size() != pixelCount * ui::BytesPerPixel(t->format))
         return whiteTexture;
       GpuUiTexture& g = uiTextures[ref.id];
       if (g.version != t->version || !g.texture) {
         if (g.texture) glDeleteTextures(1, &g.texture);
-        g.texture = MakeTexture(t->width, t->height, t->rgba.data(), t->linearFilter, false);
+        const std::uint8_t* rgba = t->pixels.data();
+        if (t->format == ui::UiPixelFormat::Coverage8) {
+          // Sent as white with the coverage in the alpha: one texture format, one shader variant, for all the UI.
+          expanded.resize(pixelCount * 4);
+          for (std::size_t i = 0; i < pixelCount; ++i) {
+            std::uint8_t* p = &expanded[i * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = t->pixels[i];
+          }
+          rgba = expanded.data();
+        }
+        g.texture = MakeTexture(t->width, t->height, rgba, t->linearFilter, false);
         g.version = t->version;
       }
       return g.texture;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Assets.h"
@@ -135,11 +134,9 @@ bool FontAtlas::Pack(int w, int h, int& x, int& y, Page*& page) {
   Page p;
   const bool fitsFirst = w + kPadding <= kFirstPageSize && h + kPadding <= kFirstPageSize;
   p.side = pages_.empty() && fitsFirst ? kFirstPageSize : kPageSize;
-  // White everywhere; a glyph's coverage goes into the alpha.
-  const std::uint8_t clearWhite[4] = {255, 255, 255, 0};
-  p.pixels.resize(static_cast<std::size_t>(p.side) * p.side * 4);
-  for (std::size_t i = 0; i < p.pixels.size(); i += 4) std::memcpy(&p.pixels[i], clearWhite, 4);
-  p.texture = UiTextureRegistry::Global().Create("font-atlas", p.side, p.side, p.pixels);
+  // Coverage only: the renderer draws it as white with that alpha.
+  p.pixels.assign(static_cast<std::size_t>(p.side) * p.side, 0);
+  p.texture = UiTextureRegistry::Global().Create("font-atlas", p.side, p.side, p.pixels, UiPixelFormat::Coverage8);
   pages_.push_back(std::move(p));
   return tryPage(pages_.back());
 }
@@ -172,8 +169,8 @@ const Glyph* FontAtlas::GetGlyph(const std::string& font, int pixelSize, char32_
       for (int row = 0; row < g.height; ++row) {
         const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
         for (int col = 0; col < g.width; ++col) {
-          std::size_t o = (static_cast<std::size_t>(y + row) * page->side + static_cast<std::size_t>(x + col)) * 4;
-          page->pixels[o + 3] = src[col];
+          std::size_t o = static_cast<std::size_t>(y + row) * page->side + static_cast<std::size_t>(x + col);
+          page->pixels[o] = src[col];
         }
       }
       page->dirty = true;
@@ -195,7 +192,7 @@ const Glyph* FontAtlas::GetGlyph(const std::string& font, int pixelSize, char32_
 void FontAtlas::FlushPages() {
   for (Page& p : pages_) {
     if (!p.dirty) continue;
-    UiTextureRegistry::Global().Update(p.texture, p.side, p.side, p.pixels);
+    UiTextureRegistry::Global().Update(p.texture, p.side, p.side, p.pixels, UiPixelFormat::Coverage8);
     p.dirty = false;
   }
 }

@@ -15,35 +15,39 @@ UiTextureRegistry& UiTextureRegistry::Global() {
 }
 
 namespace {
-bool SizeOk(int width, int height, std::size_t bytes) {
+bool SizeOk(int width, int height, std::size_t bytes, UiPixelFormat format) {
   if (width <= 0 || height <= 0 || width > UiTextureRegistry::kMaxSide || height > UiTextureRegistry::kMaxSide) return false;
-  return bytes == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  return bytes == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * BytesPerPixel(format);
 }
 }  // namespace
 
-std::uint32_t UiTextureRegistry::Create(std::string name, int width, int height, std::vector<std::uint8_t> rgba) {
-  if (!SizeOk(width, height, rgba.size())) {
+std::uint32_t UiTextureRegistry::Create(std::string name, int width, int height, std::vector<std::uint8_t> pixels,
+                                        UiPixelFormat format) {
+  if (!SizeOk(width, height, pixels.size(), format)) {
     Log::Error("ui: texture \"" + name + "\" has a bad size " + std::to_string(width) + "x" + std::to_string(height) +
-               " for " + std::to_string(rgba.size()) + " bytes");
+               " for " + std::to_string(pixels.size()) + " bytes");
     return 0;
   }
   std::uint32_t id = nextId_++;
   UiTexture& t = textures_[id];
   t.width = width;
   t.height = height;
-  t.rgba = std::move(rgba);
+  t.format = format;
+  t.pixels = std::move(pixels);
   t.version = 1;
   t.name = std::move(name);
   ++generation_;
   return id;
 }
 
-bool UiTextureRegistry::Update(std::uint32_t id, int width, int height, std::vector<std::uint8_t> rgba) {
+bool UiTextureRegistry::Update(std::uint32_t id, int width, int height, std::vector<std::uint8_t> pixels,
+                               UiPixelFormat format) {
   auto it = textures_.find(id);
-  if (it == textures_.end() || !SizeOk(width, height, rgba.size())) return false;
+  if (it == textures_.end() || !SizeOk(width, height, pixels.size(), format)) return false;
   it->second.width = width;
   it->second.height = height;
-  it->second.rgba = std::move(rgba);
+  it->second.format = format;
+  it->second.pixels = std::move(pixels);
   ++it->second.version;
   ++generation_;
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // CPU-side textures the UI draws with: images, font atlases, decoded video frames. The renderer uploads a
 // texture when its version differs from the one it last uploaded, and drops GPU copies of removed ids.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -8,10 +9,18 @@
 
 namespace wc::ui {
 
+enum class UiPixelFormat {
+  Rgba8,      // 4 bytes a pixel
+  Coverage8,  // 1 byte a pixel: white with that alpha (glyph pages: a quarter of the memory)
+};
+
+inline std::size_t BytesPerPixel(UiPixelFormat format) { return format == UiPixelFormat::Coverage8 ? 1 : 4; }
+
 struct UiTexture {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, row 0 first (the picture's top row)
+  UiPixelFormat format = UiPixelFormat::Rgba8;
+  std::vector<std::uint8_t> pixels;  // width * height * BytesPerPixel(format) bytes, row 0 first (the top row)
   std::uint64_t version = 0;       // bumps on every change
   bool linearFilter = true;
   std::string name;
@@ -25,9 +34,11 @@ class UiTextureRegistry {
   static constexpr int kMaxSide = 8192;
 
   // Returns the new id (never 0), or 0 when the size or the pixel count is wrong.
-  std::uint32_t Create(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+  std::uint32_t Create(std::string name, int width, int height, std::vector<std::uint8_t> pixels,
+                       UiPixelFormat format = UiPixelFormat::Rgba8);
   // Replaces the pixels (the size may change); false for an unknown id or wrong sizes.
-  bool Update(std::uint32_t id, int width, int height, std::vector<std::uint8_t> rgba);
+  bool Update(std::uint32_t id, int width, int height, std::vector<std::uint8_t> pixels,
+              UiPixelFormat format = UiPixelFormat::Rgba8);
   // Loads a PNG/JPEG/TGA file through stb_image; 0 (and a logged error) on failure.
   std::uint32_t LoadFile(const std::string& path);
   // The same for a path below the asset folder; a file loaded before is shared, not loaded again.

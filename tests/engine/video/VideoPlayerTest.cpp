@@ -127,7 +127,7 @@ TEST_F(VideoPlayerTest, WritesFramesIntoItsTargetTextureAtTheTexturesSize) {
   EXPECT_EQ(t->width, 160);
   EXPECT_EQ(t->height, 90);
   EXPECT_GT(t->version, 1u);
-  EXPECT_TRUE(ColourNear(t->rgba, 160, 2, 2, 0x3B, 0xA7, 0xD9));
+  EXPECT_TRUE(ColourNear(t->pixels, 160, 2, 2, 0x3B, 0xA7, 0xD9));
   std::uint64_t version = t->version;
   world.StepSeconds(0.5);
   EXPECT_GT(registry.Find(id)->version, version);
@@ -155,7 +155,7 @@ TEST_F(VideoPlayerTest, ReportsItsSizeBeforeWakingAndPlaysAClipChosenThen) {
   world.Find("Promo")->SetActive(true);
   EXPECT_TRUE(v.isPlaying());
   EXPECT_EQ(v.clip(), "videos/lantern_drift.webm");
-  EXPECT_TRUE(ColourNear(registry.Find(id)->rgba, kClipWidth, 3, 3, 0x5B, 0x3F, 0x8C));
+  EXPECT_TRUE(ColourNear(registry.Find(id)->pixels, kClipWidth, 3, 3, 0x5B, 0x3F, 0x8C));
   registry.Remove(id);
 }
 
