@@ -13,6 +13,8 @@ void IAdManager::Start() {
   Log::Info("Start IAdManager");
 }
 
+void IAdManager::OnDestroy() { _bannerLoadedListener.Unsubscribe(); }
+
 void IAdManager::RunAction(const AdAction& action, const char* what) {
   if (action) {
     action();
@@ -43,8 +45,10 @@ void IAdManager::ShowBanner() {
   Log::Info("ShowBanner");
   if (!HasBanner()) return;
   ShowBannerAd();
+  if (_bannerShownOnLoad) return;
+  _bannerShownOnLoad = true;
   Ref<IAdManager> self(this);
-  AddOnBannerAdLoadedEventListener([self](const AdValue&, const AdValue&) {
+  _bannerLoadedListener = AddOnBannerAdLoadedEventListener([self](const AdValue&, const AdValue&) {
     if (IAdManager* m = self.Get()) m->ShowBannerAd();
   });
 }
