@@ -12,7 +12,6 @@
 #include "game/gameplay/FishAttackedParticleManager.h"
 #include "game/gameplay/ImpulseManager.h"
 #include "game/gameplay/SEManager.h"
-#include "game/gameplay/ShakeRoutine.h"
 #include "game/gameplay/StageArea.h"
 #include "game/gameplay/StickEnd.h"
 
@@ -160,7 +159,7 @@ void Fish::Die() {
 void Fish::Shake(float duration, float magnitude) { DoShake(duration, magnitude); }
 
 void Fish::DoShake(float duration, float magnitude) {
-  StartCoroutine(ShakeTransform(Ref<Transform>(transform()), duration, magnitude));
+  StartCoroutine(_shaker.Shake(Ref<Transform>(transform()), duration, magnitude));
 }
 
 }  // namespace wc
