@@ -1,13 +1,33 @@
 #include "game/foundation/PersistedValues.h"
 
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 
 namespace wc {
 
 using prefs::PlayerPrefs;
 
-int ClearedLevel::Value() { return PlayerPrefs::GetInt(key, defaultValue); }
-void ClearedLevel::SetValue(int value) { PlayerPrefs::SetInt(key, value); }
+namespace {
+
+int ClearedLevelInRange(int value, const char* what) {
+  const int clamped = ClearedLevel::Clamp(value);
+  if (clamped != value) {
+    Log::Warning(std::string("ClearedLevel: ") + what + " " + std::to_string(value) + " is out of range; using " +
+                 std::to_string(clamped));
+  }
+  return clamped;
+}
+
+}  // namespace
+
+int ClearedLevel::Clamp(std::int64_t count) {
+  return static_cast<int>(std::clamp<std::int64_t>(count, 0, MAX_VALUE));
+}
+int ClearedLevel::Value() { return ClearedLevelInRange(PlayerPrefs::GetInt(key, defaultValue), "the saved value"); }
+void ClearedLevel::SetValue(int value) { PlayerPrefs::SetInt(key, ClearedLevelInRange(value, "the value to save")); }
 
 int TotalCoin::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
 void TotalCoin::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }

@@ -2,15 +2,24 @@
 // Everything the game remembers between scenes and runs, one accessor class per key. Nothing is cached:
 // every read asks the save store and every write goes to it at once.
 #include <cstdint>
+#include <limits>
 
 namespace wc {
 
+// Levels finished so far. One rule for a count out of range (a damaged save, or the end of the counter):
+// it reads, and is written, as the nearest of 0 and MAX_VALUE, with a warning. So the title, the game and
+// the result scene agree on the level, and the level after the count (count + 1) always fits an int.
 class ClearedLevel {
  public:
   static constexpr const char* key = "ClearedLevel";
   static constexpr int defaultValue = 0;
+  static constexpr int MAX_VALUE = std::numeric_limits<int>::max() - 1;
   static int Value();
   static void SetValue(int value);
+  // A count brought into range by that rule.
+  static int Clamp(std::int64_t count);
+  // The count of levels before 1-based `level` (the index of its customer and fish), by the same rule.
+  static int BeforeLevel(int level) { return Clamp(static_cast<std::int64_t>(level) - 1); }
 };
 
 class TotalCoin {
