@@ -115,6 +115,8 @@ void Fish::OnTriggerEnter(Collider& other) {
   Vector3 v = body ? body->velocity() : Vector3::zero();
   if (IsBrushingContact(down, v)) {
     _speed = BRUSHED_SPEED;
+    // A second brush darts a full second from itself: the first one's restore must not cut it short.
+    CancelInvoke(&Fish::SetSpeedDefault);
     Invoke(&Fish::SetSpeedDefault, BRUSH_SECONDS);
     return;
   }
