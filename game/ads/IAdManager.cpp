@@ -95,6 +95,9 @@ Routine IAdManager::LoadRewardedAdEnum(std::string adUnitId, float delay) {
 void IAdManager::OnInterstitialLoadedEvent(const AdValue&, const AdValue&) {}
 
 void IAdManager::OnInterstitialFailedEvent(const AdValue&, const AdValue&) {
+  // One retry at a time: two failures of one load (or of two requests for the same ad) must not start two
+  // retry chains that each go on for as long as loads keep failing.
+  if (IsInvoking(&IAdManager::LoadInterstitial)) return;
   Invoke(&IAdManager::LoadInterstitial, LOAD_RETRY_SECONDS);
 }
 
