@@ -12,10 +12,11 @@ using prefs::PlayerPrefs;
 
 namespace {
 
-int ClearedLevelInRange(int value, const char* what) {
-  const int clamped = ClearedLevel::Clamp(value);
+// A count out of [0, max] is taken as the nearest end, and the log says so.
+int CountInRange(const char* key, int value, int max, const char* what) {
+  const int clamped = std::clamp(value, 0, max);
   if (clamped != value) {
-    Log::Warning(std::string("ClearedLevel: ") + what + " " + std::to_string(value) + " is out of range; using " +
+    Log::Warning(std::string(key) + ": " + what + " " + std::to_string(value) + " is out of range; using " +
                  std::to_string(clamped));
   }
   return clamped;
@@ -26,8 +27,12 @@ int ClearedLevelInRange(int value, const char* what) {
 int ClearedLevel::Clamp(std::int64_t count) {
   return static_cast<int>(std::clamp<std::int64_t>(count, 0, MAX_VALUE));
 }
-int ClearedLevel::Value() { return ClearedLevelInRange(PlayerPrefs::GetInt(key, defaultValue), "the saved value"); }
-void ClearedLevel::SetValue(int value) { PlayerPrefs::SetInt(key, ClearedLevelInRange(value, "the value to save")); }
+int ClearedLevel::Value() {
+  return CountInRange(key, PlayerPrefs::GetInt(key, defaultValue), MAX_VALUE, "the saved value");
+}
+void ClearedLevel::SetValue(int value) {
+  PlayerPrefs::SetInt(key, CountInRange(key, value, MAX_VALUE, "the value to save"));
+}
 
 int TotalCoin::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
 void TotalCoin::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
@@ -49,8 +54,12 @@ template class StoredFlag<SoundActive, true>;
 template class StoredFlag<VibrationActive, true>;
 template class StoredFlag<InstagramFollowButtonTapped, false>;
 
-int InterstitialShowTimes::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
-void InterstitialShowTimes::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
+int InterstitialShowTimes::Value() {
+  return CountInRange(KEY, PlayerPrefs::GetInt(KEY, defaultValue), MAX_VALUE, "the saved value");
+}
+void InterstitialShowTimes::SetValue(int value) {
+  PlayerPrefs::SetInt(KEY, CountInRange(KEY, value, MAX_VALUE, "the value to save"));
+}
 
 int CountFromNotification::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
 void CountFromNotification::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }

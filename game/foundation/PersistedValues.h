@@ -68,10 +68,13 @@ class InstagramFollowButtonTapped : public StoredFlag<InstagramFollowButtonTappe
   static constexpr const char* KEY = "InstagramFollowButtonTapped";
 };
 
+// Interstitials dismissed so far. Out of [0, MAX_VALUE] it reads and is written as the nearest end, with a
+// warning, as ClearedLevel does, so the next count (count + 1) always fits an int.
 class InterstitialShowTimes {
  public:
   static constexpr const char* KEY = "InterstitialShowTimes";
   static constexpr int defaultValue = 0;
+  static constexpr int MAX_VALUE = std::numeric_limits<int>::max() - 1;
   static int Value();
   static void SetValue(int value);
 };

@@ -1,6 +1,7 @@
-// A saved level count out of range (a damaged save, or the end of the counter) through the whole loop:
-// the title asks for, the game targets and the result hands over the same fish, and the next level is
-// stored and reported without overflow. Built with the sanitizer preset, an overflow stops the test.
+// Saved counts out of range (a damaged save, or the end of the counter). The level count through the
+// whole loop: the title asks for, the game targets and the result hands over the same fish, and the next
+// level is stored and reported without overflow. The interstitial count: the next one is counted without
+// overflow. Built with the sanitizer preset, an overflow stops the test.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,6 +15,7 @@
 #include "game/gameplay/GameTargetFishSelecter.h"
 #include "game/result/ResultManager.h"
 #include "game/result/ResultStateApplyer.h"
+#include "sdk/ads/ScriptedAdService.h"
 #include "tests/support/GameWorld.h"
 
 namespace wc::testing {
@@ -38,7 +40,7 @@ std::string ActiveChild(GameObject* parent) {
   return found;
 }
 
-TEST(SavedLevelRange, TitleGameAndResultAgreeAndTheNextLevelNeverOverflows) {
+TEST(SavedCountRange, TitleGameAndResultAgreeAndTheNextLevelNeverOverflows) {
   struct Case {
     int saved;
     const char* fish;  // the kind all three scenes show
@@ -88,6 +90,35 @@ TEST(SavedLevelRange, TitleGameAndResultAgreeAndTheNextLevelNeverOverflows) {
     for (auto& e : game.services.analytics->Events())
       if (e.name == "level_end") levelEnd = e.parametersJson;
     EXPECT_EQ(levelEnd, R"({"level":")" + std::to_string(c.storedAfter) + R"("})");
+  }
+}
+
+TEST(SavedCountRange, TheNextInterstitialIsCountedWithoutOverflow) {
+  struct Case {
+    int saved;
+    int storedAfter;  // also the "times" of its inst_shown event
+  };
+  const Case cases[] = {{4, 5}, {-5, 1}, {kIntMax - 1, InterstitialShowTimes::MAX_VALUE},
+                        {kIntMax, InterstitialShowTimes::MAX_VALUE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    GameWorld game;
+    game.world.store().SetInt(InterstitialShowTimes::KEY, c.saved);
+    ClearedLevel::SetValue(5);
+    ASSERT_TRUE(game.Start("ResultScene"));
+    game.StepSeconds(31);  // past the cool-down
+    game.services.ads->interstitialReady = true;
+    ui::Button* next = FindObjectOfType<ResultManager>()->_nextBtn.Get();
+    ASSERT_TRUE(next && next->gameObject().activeInHierarchy());
+    next->Press();
+    ASSERT_EQ(game.services.ads->CountOf("ShowInterstitial"), 1);
+    sdk::ScriptedAdService::FireInterstitialClosed();
+    game.Step();
+    EXPECT_EQ(game.world.store().GetInt(InterstitialShowTimes::KEY), c.storedAfter);
+    std::string shown;
+    for (auto& e : game.services.analytics->Events())
+      if (e.name == "inst_shown") shown = e.parametersJson;
+    EXPECT_EQ(shown, R"({"times":")" + std::to_string(c.storedAfter) + R"("})");
   }
 }
 
