@@ -40,6 +40,23 @@ std::string ActiveChild(GameObject* parent) {
   return found;
 }
 
+// The result scene's next button, once it is shown.
+bool PressNext() {
+  auto* manager = FindObjectOfType<ResultManager>();
+  ui::Button* next = manager ? manager->_nextBtn.Get() : nullptr;
+  if (!next || !next->gameObject().activeInHierarchy()) return false;
+  next->Press();
+  return true;
+}
+
+// The parameters of the last event named `name`, as JSON; empty when there was none.
+std::string LastParameters(GameWorld& game, const std::string& name) {
+  std::string found;
+  for (auto& e : game.services.analytics->Events())
+    if (e.name == name) found = e.parametersJson;
+  return found;
+}
+
 TEST(SavedCountRange, TitleGameAndResultAgreeAndTheNextLevelNeverOverflows) {
   struct Case {
     int saved;
@@ -81,15 +98,10 @@ TEST(SavedCountRange, TitleGameAndResultAgreeAndTheNextLevelNeverOverflows) {
 
     game.services.analytics->Clear();
     game.StepSeconds(1.6);
-    ui::Button* next = FindObjectOfType<ResultManager>()->_nextBtn.Get();
-    ASSERT_TRUE(next && next->gameObject().activeInHierarchy());
-    next->Press();
+    ASSERT_TRUE(PressNext());
     game.Step();
     EXPECT_EQ(game.world.store().GetInt(ClearedLevel::key), c.storedAfter);
-    std::string levelEnd;
-    for (auto& e : game.services.analytics->Events())
-      if (e.name == "level_end") levelEnd = e.parametersJson;
-    EXPECT_EQ(levelEnd, R"({"level":")" + std::to_string(c.storedAfter) + R"("})");
+    EXPECT_EQ(LastParameters(game, "level_end"), R"({"level":")" + std::to_string(c.storedAfter) + R"("})");
   }
 }
 
@@ -108,17 +120,12 @@ TEST(SavedCountRange, TheNextInterstitialIsCountedWithoutOverflow) {
     ASSERT_TRUE(game.Start("ResultScene"));
     game.StepSeconds(31);  // past the cool-down
     game.services.ads->interstitialReady = true;
-    ui::Button* next = FindObjectOfType<ResultManager>()->_nextBtn.Get();
-    ASSERT_TRUE(next && next->gameObject().activeInHierarchy());
-    next->Press();
+    ASSERT_TRUE(PressNext());
     ASSERT_EQ(game.services.ads->CountOf("ShowInterstitial"), 1);
     sdk::ScriptedAdService::FireInterstitialClosed();
     game.Step();
     EXPECT_EQ(game.world.store().GetInt(InterstitialShowTimes::KEY), c.storedAfter);
-    std::string shown;
-    for (auto& e : game.services.analytics->Events())
-      if (e.name == "inst_shown") shown = e.parametersJson;
-    EXPECT_EQ(shown, R"({"times":")" + std::to_string(c.storedAfter) + R"("})");
+    EXPECT_EQ(LastParameters(game, "inst_shown"), R"({"times":")" + std::to_string(c.storedAfter) + R"("})");
   }
 }
 
