@@ -108,9 +108,11 @@ void ResultManager::GoNextScene() { SceneManager::LoadScene(NEXT_SCENE); }
 
 void ResultManager::OnInterstitialClosed() {
   _waitingForInterstitial = false;
-  InterstitialShowTimes::SetValue(InterstitialShowTimes::Value() + 1);
-  if (FirebaseEventSender* sender = FirebaseEventSender::Instance())
-    sender->PostEventOnINSTShownIfNeed(InterstitialShowTimes::Value());
+  // The event goes first and the count after it: stopped in between, the count has not moved, and the next
+  // close posts the same count again, which the analytics outbox (keyed by count) records only once.
+  const int times = InterstitialShowTimes::Value() + 1;
+  if (FirebaseEventSender* sender = FirebaseEventSender::Instance()) sender->PostEventOnINSTShownIfNeed(times);
+  InterstitialShowTimes::SetValue(times);
   if (InterstitialTimer* timer = InterstitialTimer::Instance()) timer->StartTimer();
   GoNextScene();
 }

@@ -169,6 +169,27 @@ TEST_F(ResultSceneTest, AClosedInterstitialIsCountedPostedAndLeadsToTheTitleAtOn
   EXPECT_EQ(game->SceneName(), "TitleScene");
 }
 
+// A count is stored only once its event has been posted: the game stopped between the two posts the same
+// count again on the next close (and the outbox, keyed by count, keeps one), never a count without its event.
+TEST_F(ResultSceneTest, EachCountIsStoredAfterItsEventWasPosted) {
+  InterstitialShowTimes::SetValue(4);
+  StartResult(4, true);
+  std::vector<std::string> postedWhenStored;
+  game->world.store().SetWriteListener([&](std::string_view key, const std::optional<prefs::Value>&) {
+    if (key != "InterstitialShowTimes" && key != "ClearedLevel") return;
+    std::string posted;
+    for (auto& e : game->services.analytics->Events()) posted += (posted.empty() ? "" : ",") + e.key;
+    postedWhenStored.push_back(std::string(key) + " after " + posted);
+  });
+  game->StepSeconds(31);
+  ads->interstitialReady = true;
+  PressNext();
+  ScriptedAdService::FireInterstitialClosed();
+  EXPECT_THAT(postedWhenStored, ElementsAre("ClearedLevel after level_end:5,level_5",
+                                            "InterstitialShowTimes after level_end:5,level_5,inst_shown:5,inst_times_5"));
+  EXPECT_EQ(InterstitialShowTimes::Value(), 5);
+}
+
 TEST_F(ResultSceneTest, AfterSeveralResultScenesOneCloseCountsOnce) {
   StartResult(1, true);
   for (int i = 0; i < 3; ++i) {
