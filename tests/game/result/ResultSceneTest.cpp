@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -188,6 +190,16 @@ TEST_F(ResultSceneTest, EachCountIsStoredAfterItsEventWasPosted) {
   EXPECT_THAT(postedWhenStored, ElementsAre("ClearedLevel after level_end:5,level_5",
                                             "InterstitialShowTimes after level_end:5,level_5,inst_shown:5,inst_times_5"));
   EXPECT_EQ(InterstitialShowTimes::Value(), 5);
+}
+
+TEST_F(ResultSceneTest, ACountAtTheEndOfTheIntStaysThere) {
+  InterstitialShowTimes::SetValue(std::numeric_limits<int>::max());
+  StartResult(1, true);
+  ScriptedAdService::FireInterstitialClosed();
+  EXPECT_EQ(InterstitialShowTimes::Value(), std::numeric_limits<int>::max());
+  ASSERT_EQ(AnalyticsCount("inst_shown"), 1);
+  EXPECT_EQ(game->services.analytics->Events().back().parameters[0].value, "2147483647");
+  EXPECT_TRUE(game->world.log().Contains("ResultManager: InterstitialShowTimes is at its largest value and stays there"));
 }
 
 TEST_F(ResultSceneTest, AfterSeveralResultScenesOneCloseCountsOnce) {
