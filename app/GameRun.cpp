@@ -102,7 +102,13 @@ int RunGame(const RunOptions& options) {
   }
   // --- end display
 
-  Prepared prepared = preparing.get();
+  Prepared prepared;
+  try {
+    prepared = preparing.get();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("The game's services could not be made ready: ") + e.what());
+    return 1;
+  }
   if (!prepared.store) {
     Log::Error("The save store cannot be opened: " + prepared.storeError);
     return 1;
@@ -152,8 +158,10 @@ int RunGame(const RunOptions& options) {
     if (!engine.LoadFirstScene(first)) {
       exitCode = 1;
     } else {
-      // The loading scene holds the long-lived services; a run that starts elsewhere brings them along.
-      if (!engine.activeScene().Find("Services") && !files->Instantiate("Services", nullptr)) exitCode = 1;
+      // The loading scene holds the long-lived services (they have moved to the persistent scene as they woke);
+      // a run that starts elsewhere brings them along.
+      const bool haveServices = engine.activeScene().Find("Services") || engine.persistentScene().Find("Services");
+      if (!haveServices && !files->Instantiate("Services", nullptr)) exitCode = 1;
       // A phone tells a starting app that it is in the foreground; behaviours hear it on the first frame.
       engine.NotifyPause(false);
       for (int frame = 0; !engine.quitRequested() && (options.frames < 0 || frame < options.frames); ++frame) {

@@ -21,7 +21,22 @@ struct ServiceHost::Parts {
   std::unique_ptr<haptics::HapticsService> haptics;
 };
 
-ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& dataDir, bool headless)
+namespace {
+
+// Every locator the host fills, emptied; the services themselves go with their owners.
+void WithdrawServices() {
+  haptics::SetCurrentHaptics(nullptr);
+  links::SetCurrentLinkOpener(nullptr);
+  notifications::SetCurrentNotificationService(nullptr);
+  sdk::AdService::SetCurrent(nullptr);
+  sdk::AttributionService::SetCurrent(nullptr);
+  sdk::AnalyticsService::SetCurrent(nullptr);
+  sdk::RemoteConfigService::SetCurrent(nullptr);
+}
+
+}  // namespace
+
+ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& dataDir, bool headless) try
     : parts_(std::make_unique<Parts>()) {
   sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir));
   sdk::AnalyticsService::SetCurrent(sdk::CreateRealAnalyticsService(settings, dataDir));
@@ -35,6 +50,9 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
   links::SetCurrentLinkOpener(parts_->links.get());
   parts_->haptics = haptics::CreateHaptics(settings, headless);
   haptics::SetCurrentHaptics(parts_->haptics.get());
+} catch (...) {
+  // Half made (the exception goes on to the caller): nothing may stay installed that is about to go.
+  WithdrawServices();
 }
 
 void ServiceHost::StartSound(bool headless) {

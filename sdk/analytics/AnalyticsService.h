@@ -32,6 +32,9 @@ struct AnalyticsEvent {
   std::string name;
   std::vector<Parameter> parameters;
   std::string parametersJson;  // the parameters as one JSON object, in order: {"level":"5"}
+  // Names the one thing the event reports ("inst_shown:5", the 5th interstitial), or empty. An event logged
+  // again under its key (a step that ran again after the game was stopped halfway) is recorded once.
+  std::string key;
 };
 
 // The rule `name` and `parameters` break, or nullopt when they break none.
@@ -44,6 +47,8 @@ class AnalyticsService {
   // Main thread. Never fails toward the caller.
   void LogEvent(std::string_view name);
   void LogEvent(std::string_view name, const std::vector<Parameter>& parameters);
+  // An event that reports one counted thing, named by `key` (AnalyticsEvent::key); an empty key is LogEvent.
+  void LogEventOnce(std::string_view key, std::string_view name, const std::vector<Parameter>& parameters = {});
 
   static std::shared_ptr<AnalyticsService> Current();
   static void SetCurrent(std::shared_ptr<AnalyticsService> service);

@@ -39,30 +39,78 @@ std::string Column(sqlite3_stmt* statement, int column) {
               : std::string();
 }
 
+// A record's key names the one thing it reports (the 5th interstitial); at most one record holds a key, and the
+// file's install id (random, made with the file) turns the key into an id that is the same in every run.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS events ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " name TEXT NOT NULL,"
     " parameters TEXT NOT NULL,"
     " time INTEGER NOT NULL,"
-    " session TEXT NOT NULL)";
+    " session TEXT NOT NULL,"
+    " key TEXT)";
+constexpr const char* kKeyIndex = "CREATE UNIQUE INDEX IF NOT EXISTS events_by_key ON events (key)";
+constexpr const char* kMetaSchema =
+    "CREATE TABLE IF NOT EXISTS outbox_meta (name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID";
 constexpr const char* kSelect = "SELECT id, name, parameters, time, session FROM events";
+constexpr const char* kSelectKeyed =
+    "SELECT id, name, parameters, time, session, key, (SELECT value FROM outbox_meta WHERE name = 'install')"
+    " FROM events";
 
 std::vector<OutboxRecord> SelectRecords(sqlite3* db, std::int64_t afterId, int limit, int& rc) {
   std::vector<OutboxRecord> records;
-  std::string sql = std::string(kSelect) + " WHERE id > ? ORDER BY id LIMIT ?";
+  const std::string where = " WHERE id > ? ORDER BY id LIMIT ?";
   sqlite3_stmt* statement = nullptr;
-  rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-  if (rc != SQLITE_OK) return records;
+  // A file of the layout before keys (read without changing it) has no key column and no install id.
+  bool keyed = sqlite3_prepare_v2(db, (kSelectKeyed + where).c_str(), -1, &statement, nullptr) == SQLITE_OK;
+  if (!keyed) {
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    rc = sqlite3_prepare_v2(db, (kSelect + where).c_str(), -1, &statement, nullptr);
+    if (rc != SQLITE_OK) return records;
+  }
   sqlite3_bind_int64(statement, 1, afterId);
   sqlite3_bind_int(statement, 2, limit);
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    records.push_back({sqlite3_column_int64(statement, 0), Column(statement, 1), Column(statement, 2),
-                       sqlite3_column_int64(statement, 3), Column(statement, 4)});
+    OutboxRecord record{sqlite3_column_int64(statement, 0), Column(statement, 1), Column(statement, 2),
+                        sqlite3_column_int64(statement, 3), Column(statement, 4), {}, {}};
+    std::string install;
+    if (keyed && sqlite3_column_type(statement, 5) != SQLITE_NULL) {
+      record.key = Column(statement, 5);
+      install = Column(statement, 6);
+    }
+    record.eventId = record.key.empty() || install.empty() ? record.session + "-" + std::to_string(record.id)
+                                                           : install + "-" + record.key;
+    records.push_back(std::move(record));
   }
   if (rc == SQLITE_DONE) rc = SQLITE_OK;
   sqlite3_finalize(statement);
   return records;
+}
+
+// Brings a file of the layout before keys up to date (its records stay as they are) and gives the file its
+// install id once.
+int AddKeys(sqlite3* db) {
+  sqlite3_stmt* probe = nullptr;
+  const bool hasKey = sqlite3_prepare_v2(db, "SELECT key FROM events LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  if (!hasKey) {
+    int rc = sqlite3_exec(db, "ALTER TABLE events ADD COLUMN key TEXT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  for (const char* sql : {kKeyIndex, kMetaSchema}) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  sqlite3_stmt* install = nullptr;
+  int rc = sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO outbox_meta (name, value) VALUES ('install', ?)", -1,
+                              &install, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  const std::string id = NewSessionId();
+  sqlite3_bind_text(install, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+  rc = sqlite3_step(install);
+  sqlite3_finalize(install);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 json ParametersOf(const OutboxRecord& record) {
@@ -89,7 +137,8 @@ std::string IsoTime(std::int64_t ms) {
 bool IsOutboxOrEmpty(sqlite3* db, std::string& error) {
   sqlite3_stmt* others = nullptr;
   int rc = sqlite3_prepare_v2(db,
-                              "SELECT count(*) FROM sqlite_schema WHERE name NOT IN ('events', 'sqlite_sequence')",
+                              "SELECT count(*) FROM sqlite_schema WHERE name NOT IN"
+                              " ('events', 'sqlite_sequence', 'events_by_key', 'outbox_meta')",
                               -1, &others, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(others);
   const bool foreign = rc == SQLITE_ROW && sqlite3_column_int64(others, 0) > 0;
@@ -184,8 +233,11 @@ bool Outbox::TryOpen(const std::string& path, std::string& error) {
     rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
   }
-  rc = sqlite3_prepare_v2(db_, "INSERT INTO events (name, parameters, time, session) VALUES (?, ?, ?, ?)", -1,
-                          &insert_, nullptr);
+  rc = AddKeys(db_);
+  if (rc != SQLITE_OK) return fail(rc);
+  rc = sqlite3_prepare_v2(db_,
+                          "INSERT OR IGNORE INTO events (name, parameters, time, session, key) VALUES (?, ?, ?, ?, ?)",
+                          -1, &insert_, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_stmt* count = nullptr;
   rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM events", -1, &count, nullptr);
@@ -231,18 +283,29 @@ void Outbox::Open() {
   TryOpen(":memory:", ignored);
 }
 
-void Outbox::Add(std::string_view name, std::string_view parametersJson) {
+void Outbox::Add(std::string_view name, std::string_view parametersJson, std::string_view key) {
   std::lock_guard lock(mutex_);
   if (!insert_) return;
   sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(insert_, 2, parametersJson.data(), static_cast<int>(parametersJson.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(insert_, 3, NowMs());
   sqlite3_bind_text(insert_, 4, session_.data(), static_cast<int>(session_.size()), SQLITE_STATIC);
+  if (key.empty()) {
+    sqlite3_bind_null(insert_, 5);
+  } else {
+    sqlite3_bind_text(insert_, 5, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  }
   int rc = sqlite3_step(insert_);
+  const bool stored = rc == SQLITE_DONE && sqlite3_changes(db_) > 0;
   sqlite3_reset(insert_);
   sqlite3_clear_bindings(insert_);
   if (rc != SQLITE_DONE) {
     Log::Error(options_.logName + " outbox could not store \"" + std::string(name) + "\": " + sqlite3_errmsg(db_));
+    return;
+  }
+  if (!stored) {
+    // The step that posts it ran again after the game was stopped halfway; the record it made is kept.
+    Log::Info(options_.logName + " outbox already holds \"" + std::string(key) + "\"; not stored again");
     return;
   }
   ++count_;
@@ -309,7 +372,7 @@ void Outbox::UploadLoop() {
 
     json events = json::array();
     for (const OutboxRecord& r : batch) {
-      events.push_back({{"event_id", r.session + "-" + std::to_string(r.id)},
+      events.push_back({{"event_id", r.eventId},
                         {"name", r.name},
                         {"parameters", ParametersOf(r)},
                         {"time", r.timeMs},
@@ -377,6 +440,7 @@ std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::p
 
 std::string OutboxRecordJson(const OutboxRecord& record) {
   json line = {{"id", record.id},
+               {"event_id", record.eventId},
                {"name", record.name},
                {"parameters", ParametersOf(record)},
                {"time", IsoTime(record.timeMs)},

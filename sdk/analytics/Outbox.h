@@ -3,7 +3,9 @@
 // record is on disk; the uploader posts batches as JSON to the endpoint, deletes them only after a 2xx and
 // otherwise retries with a growing wait. A batch that was acknowledged is never posted again, and each
 // record carries an id unique across runs ("<session>-<id>") so a receiver can drop a repeat after a lost
-// acknowledgement.
+// acknowledgement. A record stored with a key (the one thing it reports: the 5th interstitial) is stored at
+// most once, and its id is "<install>-<key>", the same in every run on this file, so the repeat of a step
+// that ran again after the game was stopped halfway is dropped here or by the receiver.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -43,6 +45,8 @@ struct OutboxRecord {
   std::string parameters;  // a JSON object
   std::int64_t timeMs = 0;  // milliseconds since the Unix epoch
   std::string session;
+  std::string key;      // empty for a record stored without one
+  std::string eventId;  // what a receiver de-duplicates by: "<install>-<key>", or "<session>-<id>" without a key
 };
 
 class Outbox {
@@ -54,8 +58,9 @@ class Outbox {
 
   // Starts the uploader (when there is an endpoint) with these headers besides the options' own; once only.
   void StartUploads(std::vector<std::pair<std::string, std::string>> headers = {});
-  // Stores one record; `parametersJson` must be a JSON object. Returns once it is durable.
-  void Add(std::string_view name, std::string_view parametersJson);
+  // Stores one record; `parametersJson` must be a JSON object. Returns once it is durable. With a `key`, it
+  // is not stored when a record of that key is already here.
+  void Add(std::string_view name, std::string_view parametersJson, std::string_view key = {});
   std::int64_t Count() const;
   std::vector<OutboxRecord> Records() const;
   const std::string& session() const { return session_; }
@@ -91,7 +96,7 @@ class Outbox {
 // The records of an outbox file, oldest first, read without changing it. nullopt with `error` set when
 // the file cannot be read; an absent file has no records.
 std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::path& file, std::string& error);
-// One record as a JSON line: {"id":..,"name":..,"parameters":{..},"time":"2024-05-14T15:04:05.123Z","session":..}
+// One record as a JSON line: {"id":..,"event_id":..,"name":..,"parameters":{..},"time":"2024-05-14T15:04:05.123Z","session":..}
 std::string OutboxRecordJson(const OutboxRecord& record);
 
 }  // namespace wc::sdk

@@ -16,7 +16,7 @@ class OutboxAnalyticsService final : public AnalyticsService {
   Outbox& outbox() { return outbox_; }
 
  protected:
-  void Deliver(const AnalyticsEvent& event) override { outbox_.Add(event.name, event.parametersJson); }
+  void Deliver(const AnalyticsEvent& event) override { outbox_.Add(event.name, event.parametersJson, event.key); }
 
  private:
   Outbox outbox_;

@@ -252,7 +252,7 @@ TEST(AnalyticsEndpointFaults, EveryEventArrivesOnceWhateverTheEndpointDid) {
   ASSERT_TRUE(waiting) << error;
   for (const auto& record : *waiting) {
     accounted.insert(EventKey(record.name, nlohmann::json::parse(record.parameters)));
-    EXPECT_EQ(arrivedIds.count(record.session + "-" + std::to_string(record.id)), 0u)
+    EXPECT_EQ(arrivedIds.count(record.eventId), 0u)
         << "an acknowledged event is still waiting to be sent again";
   }
   EXPECT_EQ(receiver.Repeats(), 0) << "events were delivered twice";
