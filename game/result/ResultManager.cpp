@@ -1,6 +1,6 @@
 #include "game/result/ResultManager.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -113,8 +113,8 @@ void ResultManager::OnInterstitialClosed() {
   // The event goes first and the count after it: stopped in between, the count has not moved, and the next
   // close posts the same count again, which the analytics outbox (keyed by count) records only once.
   const int shown = InterstitialShowTimes::Value();
-  // The count has no bound in play; at the end of the int it stays there rather than overflow.
-  const int times = shown < std::numeric_limits<int>::max() ? shown + 1 : shown;
+  // At its largest value the count stays there, and its event is that count again.
+  const int times = std::min(shown + 1, InterstitialShowTimes::MAX_VALUE);
   if (times == shown) Log::Warning("ResultManager: InterstitialShowTimes is at its largest value and stays there");
   if (FirebaseEventSender* sender = FirebaseEventSender::Instance()) sender->PostEventOnINSTShownIfNeed(times);
   InterstitialShowTimes::SetValue(times);

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <limits>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
@@ -193,12 +192,12 @@ TEST_F(ResultSceneTest, EachCountIsStoredAfterItsEventWasPosted) {
 }
 
 TEST_F(ResultSceneTest, ACountAtTheEndOfTheIntStaysThere) {
-  InterstitialShowTimes::SetValue(std::numeric_limits<int>::max());
+  InterstitialShowTimes::SetValue(InterstitialShowTimes::MAX_VALUE);
   StartResult(1, true);
   ScriptedAdService::FireInterstitialClosed();
-  EXPECT_EQ(InterstitialShowTimes::Value(), std::numeric_limits<int>::max());
+  EXPECT_EQ(InterstitialShowTimes::Value(), InterstitialShowTimes::MAX_VALUE);
   ASSERT_EQ(AnalyticsCount("inst_shown"), 1);
-  EXPECT_EQ(game->services.analytics->Events().back().parameters[0].value, "2147483647");
+  EXPECT_EQ(game->services.analytics->Events().back().parameters[0].value, "2147483646");
   EXPECT_TRUE(game->world.log().Contains("ResultManager: InterstitialShowTimes is at its largest value and stays there"));
 }
 
