@@ -1,17 +1,20 @@
 #include "app/GameRun.h"
 
 #include <chrono>
-#include <future>
+#include <exception>
 #include <iostream>
 
 #include "app/Boot.h"
 #include "app/ScenePreload.h"
 #include "app/ServiceHost.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ClockHold.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Trace.h"
+#include "engine/core/WorkQueue.h"
 #include "engine/platform/Display.h"
 #include "engine/physics/LayerCollisionTable.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -83,11 +86,20 @@ int RunGame(const RunOptions& options) {
   }
 
   // The save store, the services and the first scene's models need no display: they are made ready on a
-  // second thread while the display opens, which is most of the start-up.
+  // work queue while the display opens, which is most of the start-up. Without threads they are made once the
+  // display is open.
   std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
   const std::string first = options.scene.empty() ? settings.GetString("engine.first_scene") : options.scene;
-  auto preparing =
-      std::async(std::launch::async, [&] { return Prepare(settings, dataDir, options.headless, first); });
+  Prepared prepared;
+  std::exception_ptr prepareFailure;
+  WorkQueue preparing("start-up");
+  preparing.Post([&] {
+    try {
+      prepared = Prepare(settings, dataDir, options.headless, first);
+    } catch (...) {
+      prepareFailure = std::current_exception();
+    }
+  });
 
   // --- display (picture): a window, or an offscreen surface when only screenshots are asked for headless.
   std::unique_ptr<Display> display;
@@ -102,7 +114,9 @@ int RunGame(const RunOptions& options) {
   }
   // --- end display
 
-  Prepared prepared = preparing.get();
+  preparing.WaitIdle();
+  preparing.Shutdown();
+  if (prepareFailure) std::rethrow_exception(prepareFailure);
   if (!prepared.store) {
     Log::Error("The save store cannot be opened: " + prepared.storeError);
     return 1;
@@ -156,9 +170,17 @@ int RunGame(const RunOptions& options) {
       if (!engine.activeScene().Find("Services") && !files->Instantiate("Services", nullptr)) exitCode = 1;
       // A phone tells a starting app that it is in the foreground; behaviours hear it on the first frame.
       engine.NotifyPause(false);
-      for (int frame = 0; !engine.quitRequested() && (options.frames < 0 || frame < options.frames); ++frame) {
+      const std::shared_ptr<ClockHold>& hold = services.clockHold();
+      for (int frame = 0; !engine.quitRequested() && (options.frames < 0 || frame < options.frames);) {
+        if (hold && hold->Held()) {
+          // The virtual clock waits for an answer on its way; what workers hand back meanwhile is taken in.
+          MainThread::Drain();
+          hold->WaitUntilFree(std::chrono::milliseconds(5));
+          continue;
+        }
         engine.Frame(display && !options.headless ? std::optional<float>(display->FrameSeconds()) : std::nullopt);
         Trace::SetGameTime(engine.unscaledFrameTime());
+        ++frame;
       }
       if (bot) std::cout << bot->Summary().ToJson() << std::endl;
       if (engine.quitRequested() && !bot) {

@@ -1,6 +1,7 @@
 #include "app/ServiceHost.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/ClockHold.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "game/foundation/PersistedValues.h"
@@ -15,6 +16,7 @@
 namespace wc::app {
 
 struct ServiceHost::Parts {
+  std::shared_ptr<ClockHold> clockHold;
   std::shared_ptr<sdk::HouseAdService> ads;
   std::unique_ptr<notifications::DesktopNotificationService> notifications;
   std::unique_ptr<links::XdgLinkOpener> links;
@@ -23,7 +25,9 @@ struct ServiceHost::Parts {
 
 ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& dataDir, bool headless)
     : parts_(std::make_unique<Parts>()) {
-  sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir));
+  // A headless run replays exactly, whatever the network's timing.
+  if (headless) parts_->clockHold = std::make_shared<ClockHold>();
+  sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir, parts_->clockHold));
   sdk::AnalyticsService::SetCurrent(sdk::CreateRealAnalyticsService(settings, dataDir));
   sdk::AttributionService::SetCurrent(sdk::CreateRealAttributionService(settings, dataDir));
   parts_->ads = sdk::CreateHouseAdService(settings);
@@ -31,7 +35,7 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
 
   parts_->notifications = notifications::CreateDesktopNotificationService(settings, dataDir);
   notifications::SetCurrentNotificationService(parts_->notifications.get());
-  parts_->links = std::make_unique<links::XdgLinkOpener>(links::XdgLinkOpener::FromSettings(settings));
+  parts_->links = links::XdgLinkOpener::FromSettings(settings);
   links::SetCurrentLinkOpener(parts_->links.get());
   parts_->haptics = haptics::CreateHaptics(settings, headless);
   haptics::SetCurrentHaptics(parts_->haptics.get());
@@ -69,6 +73,8 @@ void ServiceHost::Detach(Engine& engine) {
   engine.RemoveModule(parts_->ads.get());
   engine.RemoveModule(parts_->notifications.get());
 }
+
+const std::shared_ptr<ClockHold>& ServiceHost::clockHold() const { return parts_->clockHold; }
 
 void ServiceHost::SetBringToFront(std::function<void()> bringToFront) {
   parts_->notifications->SetBringToFront(std::move(bringToFront));

@@ -1,20 +1,22 @@
 #pragma once
-// A durable outbox of records (SQLite in the data folder) with an uploader thread. Add() returns once the
-// record is on disk; the uploader posts batches as JSON to the endpoint, deletes them only after a 2xx and
+// A durable outbox of records (SQLite in the data folder) with an uploader on a work queue of its own. Add()
+// returns once the record is on disk; the uploader posts batches as JSON to the endpoint, deletes them only after a 2xx and
 // otherwise retries with a growing wait. A batch that was acknowledged is never posted again, and each
 // record carries an id unique across runs ("<session>-<id>") so a receiver can drop a repeat after a lost
 // acknowledgement.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "engine/core/WorkQueue.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,7 +68,10 @@ class Outbox {
   void Open();
   bool TryOpen(const std::string& path, std::string& error);
   void CloseDatabase();
-  void UploadLoop();
+  // The uploader: each step runs on the queue and sends at most one batch.
+  void KickLocked();
+  void UploadStep();
+  void OnAnswer(bool ok, const std::string& why, std::int64_t lastId);
   void DropOldestLocked();
 
   OutboxOptions options_;
@@ -78,14 +83,17 @@ class Outbox {
   std::int64_t count_ = 0;
   bool warnedFull_ = false;
 
-  std::uint64_t added_ = 0;  // rises with every Add, so the uploader knows when to look again
-
-  std::condition_variable wake_;
+  std::condition_variable answered_;
   bool uploadsStarted_ = false;
   bool stop_ = false;
-  bool uploading_ = false;  // a batch is on its way; the destructor waits briefly for its answer
+  bool stepQueued_ = false;
+  bool retryPending_ = false;  // a failed upload waits for its retry time
+  bool uploading_ = false;     // a batch is on its way; the destructor waits briefly for its answer
+  std::int64_t sentThrough_ = 0;  // the last id acknowledged in this run; never posted again
+  double retryWait_ = 0;
   std::atomic<bool> cancel_{false};
-  std::thread uploader_;
+  // Last, so it ends (running what is due) while everything its jobs use is still there.
+  WorkQueue uploader_;
 };
 
 // The records of an outbox file, oldest first, read without changing it. nullopt with `error` set when

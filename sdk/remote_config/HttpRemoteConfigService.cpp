@@ -14,7 +14,7 @@
 #include "engine/core/Settings.h"
 #include "sdk/remote_config/HttpClient.h"
 #include "sdk/remote_config/RemoteConfigDocument.h"
-#include "sdk/remote_config/WorkQueue.h"
+#include "engine/core/WorkQueue.h"
 
 namespace wc::sdk {
 namespace {
@@ -26,6 +26,8 @@ constexpr std::size_t kLargestDocument = 1 << 20;
 // How long a throttled answer without a usable Retry-After keeps fetches away.
 constexpr std::chrono::seconds kDefaultThrottle{60};
 constexpr const char* kCacheFile = "remote_config.json";
+// A hold outlasts the request's own timeout by this much (reading and parsing the answer).
+constexpr double kHoldMargin = 1.0;
 
 std::optional<std::string> ReadSmallFile(const fs::path& path, std::string& error) {
   std::error_code ec;
@@ -65,7 +67,10 @@ class HttpRemoteConfigService final : public RemoteConfigService {
 
   Task<DependencyStatus> CheckAndFixDependenciesAsync() override {
     TaskCompletionSource<DependencyStatus> source(worker_);
-    worker_->Post([this, source]() mutable { source.SetResult(CheckDependencies()); });
+    worker_->Post([this, source, hold = Hold()]() mutable {
+      source.SetResult(CheckDependencies());
+      ReleaseAfterContinuations(std::move(hold));
+    });
     return source.GetTask();
   }
 
@@ -82,7 +87,10 @@ class HttpRemoteConfigService final : public RemoteConfigService {
       std::lock_guard lock(mutex_);
       info_.lastFetchStatus = LastFetchStatus::Pending;
     }
-    worker_->Post([this, source, cacheExpiration]() mutable { Fetch(source, cacheExpiration); });
+    worker_->Post([this, source, cacheExpiration, hold = Hold()]() mutable {
+      Fetch(source, cacheExpiration);
+      ReleaseAfterContinuations(std::move(hold));
+    });
     return source.GetTask();
   }
 
@@ -114,6 +122,20 @@ class HttpRemoteConfigService final : public RemoteConfigService {
   }
 
  private:
+  // Shared, so that the jobs carrying it stay copyable.
+  using HoldToken = std::shared_ptr<ClockHold::Token>;
+  HoldToken Hold() {
+    if (!options_.clockHold) return nullptr;
+    auto longest = std::chrono::duration_cast<ClockHold::Clock::duration>(
+        std::chrono::duration<double>(options_.timeoutSeconds + kHoldMargin));
+    return std::make_shared<ClockHold::Token>(options_.clockHold->Acquire(longest));
+  }
+  // The continuations a finished task posted run first: whatever they start takes its own hold before this one
+  // goes, and whatever they hand to the main thread is there before the next frame.
+  void ReleaseAfterContinuations(HoldToken hold) {
+    if (hold) worker_->Post([hold] { hold->Release(); });
+  }
+
   DependencyStatus CheckDependencies() {
     if (!options_.url.empty() && !IsValidHttpUrl(options_.url)) {
       Log::Error("Remote configuration address is not a valid http or https address");
@@ -287,13 +309,15 @@ std::shared_ptr<RemoteConfigService> CreateHttpRemoteConfigService(HttpRemoteCon
 }
 
 std::shared_ptr<RemoteConfigService> CreateRealRemoteConfigService(const Settings& settings,
-                                                                   const std::filesystem::path& dataDir) {
+                                                                   const std::filesystem::path& dataDir,
+                                                                   std::shared_ptr<ClockHold> clockHold) {
   HttpRemoteConfigOptions options;
   options.url = settings.GetString("remote_config.url");
   options.timeoutSeconds = settings.GetDouble("remote_config.timeout_seconds");
   options.minimumFetchInterval = std::chrono::seconds(settings.GetInt("remote_config.minimum_fetch_interval_seconds"));
   options.dataDir = dataDir;
   options.bundledDocument = Assets::Path("config/remote_config.json");
+  options.clockHold = std::move(clockHold);
   return CreateHttpRemoteConfigService(std::move(options));
 }
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/remote_config/WorkQueue.h"
+#include "engine/core/WorkQueue.h"
 
 namespace wc::sdk {
 
