@@ -66,10 +66,10 @@ class HttpRemoteConfigService final : public RemoteConfigService {
   }
 
   Task<DependencyStatus> CheckAndFixDependenciesAsync() override {
-    TaskCompletionSource<DependencyStatus> source(worker_);
+    TaskCompletionSource<DependencyStatus> source;
     worker_->Post([this, source, hold = Hold()]() mutable {
       source.SetResult(CheckDependencies());
-      ReleaseAfterContinuations(std::move(hold));
+      Release(hold);
     });
     return source.GetTask();
   }
@@ -82,14 +82,14 @@ class HttpRemoteConfigService final : public RemoteConfigService {
   }
 
   Task<> FetchAsync(std::chrono::seconds cacheExpiration) override {
-    TaskCompletionSource<> source(worker_);
+    TaskCompletionSource<> source;
     {
       std::lock_guard lock(mutex_);
       info_.lastFetchStatus = LastFetchStatus::Pending;
     }
     worker_->Post([this, source, cacheExpiration, hold = Hold()]() mutable {
       Fetch(source, cacheExpiration);
-      ReleaseAfterContinuations(std::move(hold));
+      Release(hold);
     });
     return source.GetTask();
   }
@@ -130,10 +130,10 @@ class HttpRemoteConfigService final : public RemoteConfigService {
         std::chrono::duration<double>(options_.timeoutSeconds + kHoldMargin));
     return std::make_shared<ClockHold::Token>(options_.clockHold->Acquire(longest));
   }
-  // The continuations a finished task posted run first: whatever they start takes its own hold before this one
-  // goes, and whatever they hand to the main thread is there before the next frame.
-  void ReleaseAfterContinuations(HoldToken hold) {
-    if (hold) worker_->Post([hold] { hold->Release(); });
+  // After the task has ended: its continuations are then in the main-thread queue, where the next frame finds
+  // them.
+  static void Release(const HoldToken& hold) {
+    if (hold) hold->Release();
   }
 
   DependencyStatus CheckDependencies() {
