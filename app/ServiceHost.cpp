@@ -52,6 +52,11 @@ void ServiceHost::StartSound(bool headless) {
 }
 
 ServiceHost::~ServiceHost() {
+  // An upload under way may already have reached its endpoint: a short wait for its answer keeps that batch
+  // from being posted again by the next run.
+  constexpr std::chrono::seconds kUploadGrace{1};
+  if (auto analytics = sdk::AnalyticsService::Current()) analytics->FinishUploads(kUploadGrace);
+  if (auto attribution = sdk::AttributionService::Current()) attribution->FinishUploads(kUploadGrace);
   AudioSystem::Global().Shutdown();
   haptics::SetCurrentHaptics(nullptr);
   links::SetCurrentLinkOpener(nullptr);

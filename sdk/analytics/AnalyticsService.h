@@ -2,6 +2,7 @@
 // The analytics service the game reports to: an event by name, with or without text parameters. Every
 // event is checked against the usual analytics rules first; one that breaks them is dropped with a warning
 // naming the rule. The app installs the service in use with AnalyticsService::SetCurrent.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ class AnalyticsService {
   // Main thread. Never fails toward the caller.
   void LogEvent(std::string_view name);
   void LogEvent(std::string_view name, const std::vector<Parameter>& parameters);
+  // Before the app lets go of the service: sends nothing new and waits at most `grace` for an answer that is
+  // on its way. Main thread.
+  virtual void FinishUploads(std::chrono::milliseconds /*grace*/) {}
 
   static std::shared_ptr<AnalyticsService> Current();
   static void SetCurrent(std::shared_ptr<AnalyticsService> service);

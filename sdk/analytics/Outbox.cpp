@@ -9,9 +9,10 @@
 #include <cmath>
 #include <ctime>
 #include <random>
+#include <thread>
 
 #include "engine/core/Log.h"
-#include "sdk/remote_config/HttpClient.h"
+#include "engine/core/MainThread.h"
 
 namespace wc::sdk {
 namespace {
@@ -134,6 +135,7 @@ fs::path FreeAsideName(const fs::path& file) {
 Outbox::Outbox(OutboxOptions options)
     : options_(std::move(options)), session_(NewSessionId()), uploader_(options_.logName + " uploads") {
   retryWait_ = options_.retryInitialSeconds;
+  if (!options_.endpoint.empty() && !options_.http) options_.http = CreatePlatformHttpClient();
   Open();
   if (options_.uploadAtOnce) StartUploads();
 }
@@ -149,16 +151,29 @@ void Outbox::StartUploads(std::vector<std::pair<std::string, std::string>> heade
 
 Outbox::~Outbox() {
   {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     stop_ = true;
-    // An upload under way may already have reached the endpoint: a short wait for its answer keeps that batch
-    // from being posted again by the next run. Past the wait it is cancelled.
-    const auto grace = std::chrono::duration<double>(std::min(options_.timeoutSeconds, 1.0));
-    answered_.wait_for(lock, grace, [&] { return !uploading_; });
   }
-  cancel_ = true;
+  // An upload still under way is cancelled; its batch goes again with the next run.
+  alive_.reset();
+  *cancel_ = true;
   uploader_.Shutdown();
   CloseDatabase();
+}
+
+void Outbox::FinishUploads(std::chrono::milliseconds grace) {
+  auto end = std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      if (!uploading_) return;
+    }
+    if (std::chrono::steady_clock::now() >= end) return;
+    WorkQueue::RunMainLoopSlice(std::chrono::milliseconds(1));
+    MainThread::Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void Outbox::CloseDatabase() {
@@ -314,16 +329,18 @@ void Outbox::UploadStep() {
   request.headers.emplace_back("Content-Type", "application/json");
   request.timeoutSeconds = options_.timeoutSeconds;
   request.maxResponseBytes = 64 * 1024;
-  request.cancel = &cancel_;
-  HttpResponse response = SendHttpRequest(request);
-  std::string why = response.status ? "HTTP " + std::to_string(response.status) : response.error;
-  OnAnswer(response.Ok(), why, batch.back().id);
+  request.cancel = cancel_;
+  options_.http->Send(std::move(request), [this, alive = std::weak_ptr<void>(alive_),
+                                           lastId = batch.back().id](HttpResponse response) {
+    if (alive.expired()) return;
+    std::string why = response.status ? "HTTP " + std::to_string(response.status) : response.error;
+    uploader_.Post([this, ok = response.Ok(), why, lastId] { OnAnswer(ok, why, lastId); });
+  });
 }
 
 void Outbox::OnAnswer(bool ok, const std::string& why, std::int64_t lastId) {
   std::lock_guard lock(mutex_);
   uploading_ = false;
-  answered_.notify_all();
   if (ok) {
     sentThrough_ = lastId;
     sqlite3_stmt* remove = nullptr;

@@ -5,7 +5,6 @@
 // record carries an id unique across runs ("<session>-<id>") so a receiver can drop a repeat after a lost
 // acknowledgement.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/WorkQueue.h"
+#include "sdk/remote_config/HttpClient.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -37,6 +37,8 @@ struct OutboxOptions {
   std::string logName = "Analytics";  // starts this outbox's log lines
   // False: the outbox opens now but uploads only after StartUploads (a service whose key comes later).
   bool uploadAtOnce = true;
+  // Null: the platform's client, made when there is an endpoint.
+  std::shared_ptr<HttpClient> http;
 };
 
 struct OutboxRecord {
@@ -56,6 +58,10 @@ class Outbox {
 
   // Starts the uploader (when there is an endpoint) with these headers besides the options' own; once only.
   void StartUploads(std::vector<std::pair<std::string, std::string>> headers = {});
+  // Starts no more uploads and waits, at most `grace`, for the answer to the one under way: an upload that
+  // already reached the endpoint is then not posted again by the next run. Answers come to the main thread,
+  // so this takes in the main-thread queue while it waits. Main thread, before the outbox goes.
+  void FinishUploads(std::chrono::milliseconds grace);
   // Stores one record; `parametersJson` must be a JSON object. Returns once it is durable.
   void Add(std::string_view name, std::string_view parametersJson);
   std::int64_t Count() const;
@@ -83,15 +89,16 @@ class Outbox {
   std::int64_t count_ = 0;
   bool warnedFull_ = false;
 
-  std::condition_variable answered_;
   bool uploadsStarted_ = false;
   bool stop_ = false;
   bool stepQueued_ = false;
   bool retryPending_ = false;  // a failed upload waits for its retry time
-  bool uploading_ = false;     // a batch is on its way; the destructor waits briefly for its answer
+  bool uploading_ = false;     // a batch is on its way, or its answer is not taken in yet
   std::int64_t sentThrough_ = 0;  // the last id acknowledged in this run; never posted again
   double retryWait_ = 0;
-  std::atomic<bool> cancel_{false};
+  std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+  // Answers arrive on the main thread, where the outbox is destroyed: one that comes later finds this gone.
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
   // Last, so it ends (running what is due) while everything its jobs use is still there.
   WorkQueue uploader_;
 };

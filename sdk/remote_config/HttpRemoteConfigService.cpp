@@ -58,10 +58,13 @@ class HttpRemoteConfigService final : public RemoteConfigService {
  public:
   explicit HttpRemoteConfigService(HttpRemoteConfigOptions options)
       : options_(std::move(options)), worker_(std::make_shared<WorkQueue>("remote config")) {
+    http_ = options_.http || options_.url.empty() ? options_.http : CreatePlatformHttpClient();
     LoadCache();
   }
+  // On the main thread, where answers arrive: an answer that comes later finds the service gone.
   ~HttpRemoteConfigService() override {
-    cancel_ = true;
+    alive_.reset();
+    *cancel_ = true;
     worker_->Shutdown();
   }
 
@@ -87,10 +90,8 @@ class HttpRemoteConfigService final : public RemoteConfigService {
       std::lock_guard lock(mutex_);
       info_.lastFetchStatus = LastFetchStatus::Pending;
     }
-    worker_->Post([this, source, cacheExpiration, hold = Hold()]() mutable {
-      Fetch(source, cacheExpiration);
-      Release(hold);
-    });
+    worker_->Post(
+        [this, source, cacheExpiration, hold = Hold()]() mutable { Fetch(source, cacheExpiration, hold); });
     return source.GetTask();
   }
 
@@ -159,7 +160,9 @@ class HttpRemoteConfigService final : public RemoteConfigService {
     return DependencyStatus::Available;
   }
 
-  void Fetch(TaskCompletionSource<>& source, std::chrono::seconds cacheExpiration) {
+  // On the worker. The task ends here, or once the server's answer has come back to the main thread and been
+  // read on the worker (TakeAnswer); the hold goes with it.
+  void Fetch(TaskCompletionSource<>& source, std::chrono::seconds cacheExpiration, const HoldToken& hold) {
     auto now = Clock::now();
     {
       std::lock_guard lock(mutex_);
@@ -172,43 +175,57 @@ class HttpRemoteConfigService final : public RemoteConfigService {
         info_.lastFetchStatus = LastFetchStatus::Success;
         info_.lastFetchFailureReason = FetchFailureReason::Invalid;
         source.SetResult();
-        return;
+        return Release(hold);
       }
       if (now < info_.throttledEndTime) {
         FailLocked(FetchFailureReason::Throttled);
         source.SetException("fetches are throttled");
-        return;
+        return Release(hold);
       }
     }
 
-    std::string text;
     if (options_.url.empty()) {
       std::string error;
       auto document = ReadSmallFile(options_.bundledDocument, error);
-      if (!document) return Fail(source, FetchFailureReason::Error, "the bundled document " + error);
-      text = std::move(*document);
-    } else {
-      HttpRequest request;
-      request.url = options_.url;
-      request.timeoutSeconds = options_.timeoutSeconds;
-      request.maxResponseBytes = kLargestDocument;
-      request.cancel = &cancel_;
-      HttpResponse response = SendHttpRequest(request);
-      if (response.status == 429) {
-        auto end = ParseRetryAfter(response.retryAfter, Clock::now()).value_or(Clock::now() + kDefaultThrottle);
-        std::lock_guard lock(mutex_);
-        info_.throttledEndTime = end;
-        FailLocked(FetchFailureReason::Throttled);
-        source.SetException("the server throttled the fetch");
-        return;
+      if (!document) {
+        Fail(source, FetchFailureReason::Error, "the bundled document " + error);
+      } else {
+        TakeDocument(source, *document);
       }
-      if (response.status == 0) return Fail(source, FetchFailureReason::Error, response.error);
-      if (!response.Ok()) {
-        return Fail(source, FetchFailureReason::Error, "the server answered HTTP " + std::to_string(response.status));
-      }
-      text = std::move(response.body);
+      return Release(hold);
     }
+    HttpRequest request;
+    request.url = options_.url;
+    request.timeoutSeconds = options_.timeoutSeconds;
+    request.maxResponseBytes = kLargestDocument;
+    request.cancel = cancel_;
+    http_->Send(std::move(request), [this, alive = std::weak_ptr<void>(alive_), source,
+                                    hold](HttpResponse response) mutable {
+      if (alive.expired()) return;
+      worker_->Post([this, source, hold, response = std::move(response)]() mutable {
+        TakeAnswer(source, std::move(response));
+        Release(hold);
+      });
+    });
+  }
 
+  void TakeAnswer(TaskCompletionSource<>& source, HttpResponse response) {
+    if (response.status == 429) {
+      auto end = ParseRetryAfter(response.retryAfter, Clock::now()).value_or(Clock::now() + kDefaultThrottle);
+      std::lock_guard lock(mutex_);
+      info_.throttledEndTime = end;
+      FailLocked(FetchFailureReason::Throttled);
+      source.SetException("the server throttled the fetch");
+      return;
+    }
+    if (response.status == 0) return Fail(source, FetchFailureReason::Error, response.error);
+    if (!response.Ok()) {
+      return Fail(source, FetchFailureReason::Error, "the server answered HTTP " + std::to_string(response.status));
+    }
+    TakeDocument(source, response.body);
+  }
+
+  void TakeDocument(TaskCompletionSource<>& source, const std::string& text) {
     std::string error;
     std::string skipped;
     auto entries = ParseRemoteConfigDocument(text, error, &skipped);
@@ -294,7 +311,9 @@ class HttpRemoteConfigService final : public RemoteConfigService {
 
   const HttpRemoteConfigOptions options_;
   std::shared_ptr<WorkQueue> worker_;
-  std::atomic<bool> cancel_{false};
+  std::shared_ptr<HttpClient> http_;
+  std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
   mutable std::mutex mutex_;
   ConfigEntries defaults_;
   ConfigEntries active_;

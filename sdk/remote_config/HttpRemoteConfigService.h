@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/ClockHold.h"
+#include "sdk/remote_config/HttpClient.h"
 #include "sdk/remote_config/RemoteConfigService.h"
 
 namespace wc::sdk {
@@ -20,6 +21,8 @@ struct HttpRemoteConfigOptions {
   // Headless runs: each check and fetch holds the virtual clock until its continuations have been handed on
   // (at most the timeout), so the game sees the answer at the same game time in every run. None elsewhere.
   std::shared_ptr<ClockHold> clockHold;
+  // Null: the platform's client, made when there is an address.
+  std::shared_ptr<HttpClient> http;
 };
 
 std::shared_ptr<RemoteConfigService> CreateHttpRemoteConfigService(HttpRemoteConfigOptions options);
