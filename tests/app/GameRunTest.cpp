@@ -9,8 +9,10 @@
 
 #include "app/Boot.h"
 #include "app/GameRun.h"
+#include "app/GameSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/core/WorkQueue.h"
 #include "engine/scene_io/ComponentRegistry.h"
 
 #ifndef WC_SERVICE_KEYS
@@ -107,6 +109,51 @@ TEST_F(GameRunTest, NoServiceKeyReachesALogLineTheTraceOrTheDataFolder) {
     for (const auto& [text, where] : places) EXPECT_EQ(text.find(key), std::string::npos) << "a key in " << where;
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(GameRunTest, ASessionIsDrivenOneFrameACallAndStopsAtItsFrameLimit) {
+  const auto dir = FreshDir("frames");
+  app::RunOptions options;
+  options.headless = true;
+  options.frames = 10;
+  options.dataDir = dir;
+  Log::SetConsoleEnabled(false);
+  app::GameSession session(options);
+  ASSERT_TRUE(session.Start());
+  int calls = 1;
+  while (session.Frame()) ++calls;
+  EXPECT_EQ(calls, 10);
+  EXPECT_FALSE(session.Frame());
+  EXPECT_EQ(session.Finish(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(GameRunTest, WithoutWorkerThreadsTheBotPlaysTheSameRun) {
+  // The browser's default: queued work runs a share of every frame on the main thread.
+  auto play = [](const std::string& name) {
+    const auto dir = FreshDir(name);
+    app::RunOptions options;
+    options.headless = true;
+    options.autoplayLevels = 2;
+    options.frames = 60 * 60 * 10;  // a bound, should the bot stall
+    options.dataDir = dir;
+    Log::SetConsoleEnabled(false);
+    ::testing::internal::CaptureStdout();
+    app::GameSession session(options);
+    if (session.Start()) {
+      while (session.Frame()) session.Idle();
+    }
+    EXPECT_EQ(session.Finish(), 0) << name;
+    std::string summary = ::testing::internal::GetCapturedStdout();
+    std::filesystem::remove_all(dir);
+    return summary.substr(0, summary.find(",\"wallTime\""));
+  };
+  const std::string threaded = play("threaded");
+  WorkQueue::SetDefaultMode(WorkMode::MainLoop);
+  const std::string mainLoop = play("main-loop");
+  WorkQueue::SetDefaultMode(WorkMode::Threaded);
+  EXPECT_NE(threaded.find("\"levels\":2"), std::string::npos) << threaded;
+  EXPECT_EQ(mainLoop, threaded);
 }
 
 }  // namespace
