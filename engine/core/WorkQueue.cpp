@@ -31,6 +31,7 @@ struct WorkQueue::State {
   bool stopping = false;  // shutting down: due jobs still run, nothing is delayed any more
   bool closed = false;    // every later post is dropped
   bool finished = false;  // the worker has ended
+  bool hasThread = false;  // under the lock; `thread` itself is only touched by its maker and by Shutdown
   std::thread thread;
 
   // Moves the delayed jobs whose time has come behind the due ones. Under the lock.
@@ -122,7 +123,9 @@ void WorkQueue::State::Work(const std::shared_ptr<State>& self) {
     if (s.delayed.empty()) {
       s.wake.wait(lock);
     } else {
-      s.wake.wait_until(lock, s.delayed.begin()->first);
+      // A copy: the job's entry may go while this waits.
+      const Clock::time_point until = s.delayed.begin()->first;
+      s.wake.wait_until(lock, until);
     }
   }
   s.closed = true;
@@ -153,10 +156,11 @@ void WorkQueue::PostTo(const std::shared_ptr<State>& state, std::function<void()
     s.delayed.emplace(Clock::now() + std::max(delay, Clock::duration::zero()), std::move(job));
   } else {
     // A shutdown that found no worker runs nothing more.
-    if (s.stopping && s.mode == WorkMode::Threaded && !s.thread.joinable()) return;
+    if (s.stopping && s.mode == WorkMode::Threaded && !s.hasThread) return;
     s.due.push_back(std::move(job));
   }
-  if (s.mode == WorkMode::Threaded && !s.thread.joinable()) {
+  if (s.mode == WorkMode::Threaded && !s.hasThread) {
+    s.hasThread = true;
     s.thread = std::thread([self = state] { State::Work(self); });
   }
   s.wake.notify_one();
@@ -193,7 +197,7 @@ bool WorkQueue::Shutdown(std::chrono::milliseconds grace) {
     if (s.stopping) return true;
     s.stopping = true;
     // From here on only this call touches `thread`.
-    hasThread = s.thread.joinable();
+    hasThread = s.hasThread;
     droppedDelayed.swap(s.delayed);
     if (fromOwnJob) {
       dropped.swap(s.due);
