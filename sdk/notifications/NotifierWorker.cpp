@@ -26,6 +26,9 @@ struct NotifierWorker::Shared {
   std::mutex mutex;
   std::vector<Result> results;
   std::atomic<std::size_t> pending{0};
+  // Set when the worker object shuts down: a job still running afterwards (left behind) reaches nothing
+  // outside this state, not even the main-thread queue, which may be going with the process.
+  std::atomic<bool> shutDown{false};
 
   // Main thread only.
   std::function<void()> onResults;
@@ -37,6 +40,7 @@ struct NotifierWorker::Shared {
 
   // Hands the news to the main thread; the handler is read there, so a worker left behind never reaches it.
   void Announce(const std::shared_ptr<Shared>& self) {
+    if (shutDown) return;
     MainThread::Post([weak = std::weak_ptr<Shared>(self)] {
       if (auto s = weak.lock(); s && s->onResults) s->onResults();
     });
@@ -81,6 +85,7 @@ void NotifierWorker::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   shared_->onResults = nullptr;
+  shared_->shutDown = true;
   if (!started_) return;
   // The notifier goes on the thread that made it (its GLib context is that thread's).
   queue_.Post([shared = shared_] { shared->notifier.reset(); });

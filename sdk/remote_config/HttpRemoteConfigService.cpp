@@ -12,9 +12,9 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/core/WorkQueue.h"
 #include "sdk/remote_config/HttpClient.h"
 #include "sdk/remote_config/RemoteConfigDocument.h"
-#include "engine/core/WorkQueue.h"
 
 namespace wc::sdk {
 namespace {
