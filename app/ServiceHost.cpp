@@ -1,6 +1,7 @@
 #include "app/ServiceHost.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/ClockHold.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "game/foundation/PersistedValues.h"
@@ -15,6 +16,7 @@
 namespace wc::app {
 
 struct ServiceHost::Parts {
+  std::shared_ptr<ClockHold> clockHold;
   std::shared_ptr<sdk::HouseAdService> ads;
   std::unique_ptr<notifications::DesktopNotificationService> notifications;
   std::unique_ptr<links::XdgLinkOpener> links;
@@ -38,7 +40,9 @@ void WithdrawServices() {
 
 ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& dataDir, bool headless) try
     : parts_(std::make_unique<Parts>()) {
-  sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir));
+  // A headless run replays exactly, whatever the network's timing.
+  if (headless) parts_->clockHold = std::make_shared<ClockHold>();
+  sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir, parts_->clockHold));
   sdk::AnalyticsService::SetCurrent(sdk::CreateRealAnalyticsService(settings, dataDir));
   sdk::AttributionService::SetCurrent(sdk::CreateRealAttributionService(settings, dataDir));
   parts_->ads = sdk::CreateHouseAdService(settings);
@@ -46,7 +50,7 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
 
   parts_->notifications = notifications::CreateDesktopNotificationService(settings, dataDir);
   notifications::SetCurrentNotificationService(parts_->notifications.get());
-  parts_->links = std::make_unique<links::XdgLinkOpener>(links::XdgLinkOpener::FromSettings(settings));
+  parts_->links = links::XdgLinkOpener::FromSettings(settings);
   links::SetCurrentLinkOpener(parts_->links.get());
   parts_->haptics = haptics::CreateHaptics(settings, headless);
   haptics::SetCurrentHaptics(parts_->haptics.get());
@@ -66,6 +70,11 @@ void ServiceHost::StartSound(bool headless) {
 }
 
 ServiceHost::~ServiceHost() {
+  // An upload under way may already have reached its endpoint: a short wait for its answer keeps that batch
+  // from being posted again by the next run.
+  constexpr std::chrono::seconds kUploadGrace{1};
+  if (auto analytics = sdk::AnalyticsService::Current()) analytics->FinishUploads(kUploadGrace);
+  if (auto attribution = sdk::AttributionService::Current()) attribution->FinishUploads(kUploadGrace);
   AudioSystem::Global().Shutdown();
   haptics::SetCurrentHaptics(nullptr);
   links::SetCurrentLinkOpener(nullptr);
@@ -87,6 +96,8 @@ void ServiceHost::Detach(Engine& engine) {
   engine.RemoveModule(parts_->ads.get());
   engine.RemoveModule(parts_->notifications.get());
 }
+
+const std::shared_ptr<ClockHold>& ServiceHost::clockHold() const { return parts_->clockHold; }
 
 void ServiceHost::SetBringToFront(std::function<void()> bringToFront) {
   parts_->notifications->SetBringToFront(std::move(bringToFront));

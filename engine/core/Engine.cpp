@@ -7,12 +7,16 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/WorkQueue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 
 namespace wc {
 namespace {
 Engine* gCurrent = nullptr;
+
+// How much of a frame the MainLoop work queues may take (at least one job each): a quarter of a 60 Hz frame.
+constexpr auto kMainLoopWorkBudget = std::chrono::milliseconds(4);
 
 // A failing hook is logged and the frame goes on, as a player expects of a game that hits a bug.
 template <class F>
@@ -36,12 +40,14 @@ Engine::Engine(EngineOptions options)
   gCurrent = this;
   MainThread::BindToCurrentThread();
   Random::InitState(options_.randomSeed);
+  // Headless runs replay exactly: a file asked for in one frame is read in the next frame's share of the main
+  // loop and taken at its end, however busy the machine.
+  sceneReads_ = options_.headless ? std::make_unique<WorkQueue>("scene reads", WorkMode::MainLoop)
+                                  : std::make_unique<WorkQueue>("scene reads");
 }
 
 Engine::~Engine() {
-  for (auto& load : asyncLoads_) {
-    if (load.parsed.valid()) load.parsed.wait();
-  }
+  sceneReads_->Shutdown();
   TearDown(*activeScene_);
   TearDown(*persistentScene_);
   for (auto& slot : routines_) DestroyRoutineSlot(*slot);
@@ -78,7 +84,8 @@ void Engine::Frame(std::optional<float> deltaSeconds) {
   // 1. events and pause notices
   for (EngineModule* m : modules_) m->PollEvents();
   DeliverPauseNotices();
-  // 2. work from other threads
+  // 2. the main loop's share of queued work, then what workers handed back
+  WorkQueue::RunMainLoopSlice(kMainLoopWorkBudget);
   MainThread::Drain();
   // 3. fixed steps
   RunPendingStarts();
@@ -595,10 +602,21 @@ std::shared_ptr<AsyncOperation> Engine::RequestLoadAsync(const std::string& name
     Log::Error("Scene '" + name + "' couldn't be loaded because it is not in the build.");
     return nullptr;
   }
-  std::shared_ptr<SceneSource> source = sceneSource_;
-  AsyncLoad load{name, op, std::async(std::launch::async, [source, name] { return source->Read(name); }),
-                 frameCount_};
-  asyncLoads_.push_back(std::move(load));
+  auto read = std::make_shared<SceneRead>();
+  sceneReads_->Post([source = sceneSource_, name, read] {
+    std::unique_ptr<ParsedScene> parsed;
+    std::string error;
+    try {
+      parsed = source->Read(name);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    std::lock_guard lock(read->mutex);
+    read->parsed = std::move(parsed);
+    read->error = std::move(error);
+    read->ready = true;
+  });
+  asyncLoads_.push_back(AsyncLoad{name, op, std::move(read)});
   return op;
 }
 
@@ -615,10 +633,12 @@ void Engine::ApplyPendingLoads() {
   }
   for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
     AsyncLoad& load = *it;
-    // Headless runs replay exactly: the file is taken at the end of the frame after the request, however long
-    // the worker took, so the new scene's first frame never depends on the machine's load.
-    if (options_.headless && load.requestedFrame < frameCount_) load.parsed.wait();
-    if (load.parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    bool ready = false;
+    {
+      std::lock_guard lock(load.read->mutex);
+      ready = load.read->ready;
+    }
+    if (!ready) {
       load.operation->progress_ = std::max(load.operation->progress_, 0.1f);
       ++it;
       continue;
@@ -628,11 +648,14 @@ void Engine::ApplyPendingLoads() {
       ++it;
       continue;
     }
-    try {
-      auto parsed = load.parsed.get();
-      BuildAndSwapScene(load.name, parsed.get(), nullptr);
-    } catch (const std::exception& e) {
-      Log::Error(e.what());
+    if (!load.read->parsed) {
+      Log::Error(load.read->error);
+    } else {
+      try {
+        BuildAndSwapScene(load.name, load.read->parsed.get(), nullptr);
+      } catch (const std::exception& e) {
+        Log::Error(e.what());
+      }
     }
     load.operation->progress_ = 1.0f;
     load.operation->done_ = true;

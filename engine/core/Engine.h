@@ -3,7 +3,7 @@
 //
 // One frame, in order:
 //   1. platform events (modules' PollEvents) and pause/resume notices (OnApplicationPause)
-//   2. the main-thread queue (work posted by worker threads)
+//   2. the main loop's share of the MainLoop work queues, then the main-thread queue (results handed back)
 //   3. pending Start calls, then fixed steps while the accumulator allows: FixedUpdate of every behaviour ->
 //      physics step -> trigger enter/exit dispatch (modules' PhysicsStep / AfterPhysicsStep)
 //   4. pending Start calls, delayed calls that are due, Update, then routines
@@ -13,8 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -29,6 +29,8 @@
 #include "engine/core/SceneSource.h"
 
 namespace wc {
+
+class WorkQueue;
 
 // Engine modules (platform, physics, UI, render) hook into the frame here.
 class EngineModule {
@@ -168,11 +170,17 @@ class Engine {
     std::vector<Routine::Handle> stack;
     bool stopped = false;
   };
+  // A scene file read on the work queue; the frame takes it once `ready`.
+  struct SceneRead {
+    std::mutex mutex;
+    bool ready = false;
+    std::unique_ptr<ParsedScene> parsed;
+    std::string error;
+  };
   struct AsyncLoad {
     std::string name;
     std::shared_ptr<AsyncOperation> operation;
-    std::future<std::unique_ptr<ParsedScene>> parsed;
-    int requestedFrame = 0;
+    std::shared_ptr<SceneRead> read;
   };
 
   void DeliverPauseNotices();
@@ -249,6 +257,7 @@ class Engine {
   std::vector<Ref<Component>> destroyComponents_;
   std::optional<std::string> pendingLoad_;
   std::vector<AsyncLoad> asyncLoads_;
+  std::unique_ptr<WorkQueue> sceneReads_;
   bool hasPendingStarts_ = false;
 
   struct TypeLookup {

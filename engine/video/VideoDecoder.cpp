@@ -1,9 +1,9 @@
 #include "engine/video/VideoDecoder.h"
 
-#include <mutex>
-#include <thread>
+#include <atomic>
 
 #include "engine/core/PluginLibrary.h"
+#include "engine/core/WorkQueue.h"
 
 namespace wc {
 namespace {
@@ -14,7 +14,7 @@ struct BackendFactory {
 };
 
 const BackendFactory& LoadFactory() {
-  // Never destroyed, like the module itself: a background load may finish while the process exits.
+  // Never destroyed, like the module itself.
   static const BackendFactory* factory = [] {
     auto* made = new BackendFactory;
     made->create =
@@ -26,9 +26,10 @@ const BackendFactory& LoadFactory() {
 
 }  // namespace
 
-void VideoDecoder::PrepareInBackground() {
-  static std::once_flag started;
-  std::call_once(started, [] { std::thread([] { LoadFactory(); }).detach(); });
+void VideoDecoder::PrepareInBackground(WorkQueue& queue) {
+  static std::atomic<bool> asked{false};
+  if (asked.exchange(true)) return;
+  queue.Post([] { LoadFactory(); });
 }
 
 VideoDecoder::VideoDecoder() = default;

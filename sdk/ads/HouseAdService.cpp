@@ -154,8 +154,8 @@ void HouseAdService::FinishInterstitialLoad() {
   if (interstitial_ != Slot::Loading) return;
   if (!inventory_.games.empty() && Roll(options_.fillRate)) {
     interstitial_ = Slot::Ready;
-    // A ready ad may be shown with its clip: the video decoder gets ready on its own thread meanwhile.
-    if (!inventory_.WithVideo().empty()) VideoDecoder::PrepareInBackground();
+    // A ready ad may be shown with its clip: the video decoder gets ready on the work queue meanwhile.
+    if (!inventory_.WithVideo().empty()) VideoDecoder::PrepareInBackground(videoModule_);
     RaiseInterstitialReady();
   } else {
     interstitial_ = Slot::Empty;
@@ -223,7 +223,7 @@ void HouseAdService::FinishRewardedLoad() {
   if (rewarded_ != Slot::Loading) return;
   if (!inventory_.WithVideo().empty() && Roll(options_.fillRate)) {
     rewarded_ = Slot::Ready;
-    VideoDecoder::PrepareInBackground();
+    VideoDecoder::PrepareInBackground(videoModule_);
     RaiseRewardedAvailabilityChanged(true);
   } else {
     // The network tells the game nothing about a rewarded video it could not find; it tries again.

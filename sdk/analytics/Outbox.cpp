@@ -9,9 +9,10 @@
 #include <cmath>
 #include <ctime>
 #include <random>
+#include <thread>
 
 #include "engine/core/Log.h"
-#include "sdk/remote_config/HttpClient.h"
+#include "engine/core/MainThread.h"
 
 namespace wc::sdk {
 namespace {
@@ -180,32 +181,48 @@ fs::path FreeAsideName(const fs::path& file) {
 
 }  // namespace
 
-Outbox::Outbox(OutboxOptions options) : options_(std::move(options)), session_(NewSessionId()) {
+Outbox::Outbox(OutboxOptions options)
+    : options_(std::move(options)), session_(NewSessionId()), uploader_(options_.logName + " uploads") {
+  retryWait_ = options_.retryInitialSeconds;
+  if (!options_.endpoint.empty() && !options_.http) options_.http = CreatePlatformHttpClient();
   Open();
   if (options_.uploadAtOnce) StartUploads();
 }
 
 void Outbox::StartUploads(std::vector<std::pair<std::string, std::string>> headers) {
+  std::lock_guard lock(mutex_);
   if (uploadsStarted_) return;
   uploadsStarted_ = true;
-  // Written before the uploader exists, so it reads them without a lock.
   for (auto& header : headers) options_.headers.push_back(std::move(header));
-  if (!options_.endpoint.empty()) uploader_ = std::thread([this] { UploadLoop(); });
+  // Records left by an earlier run go out too.
+  KickLocked();
 }
 
 Outbox::~Outbox() {
   {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     stop_ = true;
-    // An upload under way may already have reached the endpoint: a short wait for its answer keeps that batch
-    // from being posted again by the next run. Past the wait it is cancelled.
-    const auto grace = std::chrono::duration<double>(std::min(options_.timeoutSeconds, 1.0));
-    wake_.wait_for(lock, grace, [&] { return !uploading_; });
   }
-  cancel_ = true;
-  wake_.notify_all();
-  if (uploader_.joinable()) uploader_.join();
+  // An upload still under way is cancelled; its batch goes again with the next run.
+  alive_.reset();
+  *cancel_ = true;
+  uploader_.Shutdown();
   CloseDatabase();
+}
+
+void Outbox::FinishUploads(std::chrono::milliseconds grace) {
+  auto end = std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      if (!uploading_) return;
+    }
+    if (std::chrono::steady_clock::now() >= end) return;
+    WorkQueue::RunMainLoopSlice(std::chrono::milliseconds(1));
+    MainThread::Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void Outbox::CloseDatabase() {
@@ -309,9 +326,8 @@ void Outbox::Add(std::string_view name, std::string_view parametersJson, std::st
     return;
   }
   ++count_;
-  ++added_;
   if (count_ > options_.limit) DropOldestLocked();
-  wake_.notify_one();
+  KickLocked();
 }
 
 void Outbox::DropOldestLocked() {
@@ -343,80 +359,79 @@ std::vector<OutboxRecord> Outbox::Records() const {
   return SelectRecords(db_, 0, static_cast<int>(std::min<std::int64_t>(count_ + 1, 1 << 30)), rc);
 }
 
-void Outbox::UploadLoop() {
-  using Clock = std::chrono::steady_clock;
-  double wait = options_.retryInitialSeconds;
-  std::int64_t sentThrough = 0;  // the last id acknowledged in this run; never posted again
-  auto nextAttempt = Clock::now();
-  std::uint64_t seenAdds = ~std::uint64_t{0};
-  std::unique_lock lock(mutex_);
-  while (!stop_) {
-    if (seenAdds == added_) {
-      // Nothing new since the last empty read.
-      wake_.wait(lock, [&] { return stop_ || seenAdds != added_; });
-      continue;
-    }
-    if (Clock::now() < nextAttempt) {
-      wake_.wait_until(lock, nextAttempt, [&] { return stop_; });
-      continue;
-    }
-    std::uint64_t addsBefore = added_;
+void Outbox::KickLocked() {
+  if (!uploadsStarted_ || options_.endpoint.empty() || stop_ || stepQueued_ || retryPending_ || uploading_) return;
+  stepQueued_ = true;
+  uploader_.Post([this] { UploadStep(); });
+}
+
+void Outbox::UploadStep() {
+  std::vector<OutboxRecord> batch;
+  {
+    std::lock_guard lock(mutex_);
+    stepQueued_ = false;
+    if (stop_ || !db_) return;
     int rc = SQLITE_OK;
-    auto batch = db_ ? SelectRecords(db_, sentThrough, std::max(1, options_.batchSize), rc) : std::vector<OutboxRecord>{};
-    if (batch.empty()) {
-      seenAdds = addsBefore;
-      continue;
-    }
+    batch = SelectRecords(db_, sentThrough_, std::max(1, options_.batchSize), rc);
+    if (batch.empty()) return;  // the next Add looks again
     uploading_ = true;
-    lock.unlock();
-
-    json events = json::array();
-    for (const OutboxRecord& r : batch) {
-      events.push_back({{"event_id", r.eventId},
-                        {"name", r.name},
-                        {"parameters", ParametersOf(r)},
-                        {"time", r.timeMs},
-                        {"session", r.session}});
-    }
-    HttpRequest request;
-    request.url = options_.endpoint;
-    request.method = "POST";
-    request.body = json{{options_.payloadKey, events}}.dump(-1, ' ', false, json::error_handler_t::replace);
-    request.headers = options_.headers;
-    request.headers.emplace_back("Content-Type", "application/json");
-    request.timeoutSeconds = options_.timeoutSeconds;
-    request.maxResponseBytes = 64 * 1024;
-    request.cancel = &cancel_;
-    HttpResponse response = SendHttpRequest(request);
-
-    lock.lock();
-    uploading_ = false;
-    wake_.notify_all();
-    if (response.Ok()) {
-      sentThrough = batch.back().id;
-      sqlite3_stmt* remove = nullptr;
-      if (sqlite3_prepare_v2(db_, "DELETE FROM events WHERE id <= ?", -1, &remove, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(remove, 1, sentThrough);
-        if (sqlite3_step(remove) == SQLITE_DONE) {
-          count_ -= sqlite3_changes(db_);
-        } else {
-          Log::Error(options_.logName + " outbox could not remove sent records: " + sqlite3_errmsg(db_));
-        }
-        sqlite3_finalize(remove);
-      }
-      wait = options_.retryInitialSeconds;
-      nextAttempt = Clock::now();
-      seenAdds = ~std::uint64_t{0};  // look again at once: more may be waiting
-    } else if (!stop_) {
-      std::string why = response.status ? "HTTP " + std::to_string(response.status) : response.error;
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%g", wait);
-      Log::Warning(options_.logName + " upload failed (" + why + "); retrying in " + seconds + " s");
-      nextAttempt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
-      wait = std::min(wait * 2, std::max(options_.retryMaxSeconds, options_.retryInitialSeconds));
-      seenAdds = ~std::uint64_t{0};
-    }
   }
+  json events = json::array();
+  for (const OutboxRecord& r : batch) {
+    events.push_back({{"event_id", r.eventId},
+                      {"name", r.name},
+                      {"parameters", ParametersOf(r)},
+                      {"time", r.timeMs},
+                      {"session", r.session}});
+  }
+  HttpRequest request;
+  request.url = options_.endpoint;
+  request.method = "POST";
+  request.body = json{{options_.payloadKey, events}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  request.headers = options_.headers;
+  request.headers.emplace_back("Content-Type", "application/json");
+  request.timeoutSeconds = options_.timeoutSeconds;
+  request.maxResponseBytes = 64 * 1024;
+  request.cancel = cancel_;
+  options_.http->Send(std::move(request), [this, alive = std::weak_ptr<void>(alive_),
+                                           lastId = batch.back().id](HttpResponse response) {
+    if (alive.expired()) return;
+    std::string why = response.status ? "HTTP " + std::to_string(response.status) : response.error;
+    uploader_.Post([this, ok = response.Ok(), why, lastId] { OnAnswer(ok, why, lastId); });
+  });
+}
+
+void Outbox::OnAnswer(bool ok, const std::string& why, std::int64_t lastId) {
+  std::lock_guard lock(mutex_);
+  uploading_ = false;
+  if (ok) {
+    sentThrough_ = lastId;
+    sqlite3_stmt* remove = nullptr;
+    if (db_ && sqlite3_prepare_v2(db_, "DELETE FROM events WHERE id <= ?", -1, &remove, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int64(remove, 1, sentThrough_);
+      if (sqlite3_step(remove) == SQLITE_DONE) {
+        count_ -= sqlite3_changes(db_);
+      } else {
+        Log::Error(options_.logName + " outbox could not remove sent records: " + sqlite3_errmsg(db_));
+      }
+      sqlite3_finalize(remove);
+    }
+    retryWait_ = options_.retryInitialSeconds;
+    KickLocked();  // more may be waiting
+    return;
+  }
+  if (stop_) return;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", retryWait_);
+  Log::Warning(options_.logName + " upload failed (" + why + "); retrying in " + seconds + " s");
+  retryPending_ = true;
+  uploader_.PostAfter(std::chrono::duration_cast<WorkQueue::Clock::duration>(std::chrono::duration<double>(retryWait_)),
+                      [this] {
+                        std::lock_guard lock(mutex_);
+                        retryPending_ = false;
+                        KickLocked();
+                      });
+  retryWait_ = std::min(retryWait_ * 2, std::max(options_.retryMaxSeconds, options_.retryInitialSeconds));
 }
 
 std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::path& file, std::string& error) {

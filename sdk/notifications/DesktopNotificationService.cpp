@@ -27,6 +27,9 @@ DesktopNotificationService::DesktopNotificationService(DesktopNotificationOption
       store_(options_.dataDir),
       worker_(NotifierOrDefault(std::move(options_.notifier)), options_.shutdownGrace) {
   store_.Load(schedule_);
+  worker_.OnResults([this] {
+    for (auto& result : worker_.TakeResults()) Take(result);
+  });
 }
 
 DesktopNotificationService::~DesktopNotificationService() {

@@ -11,9 +11,11 @@
 
 #include "app/Boot.h"
 #include "app/GameRun.h"
+#include "app/GameSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/core/WorkQueue.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "sdk/remote_config/RemoteConfigService.h"
 
@@ -173,6 +175,51 @@ TEST_F(GameRunTest, AFailureWhileTheServicesAreMadeEndsTheRunWithItsCause) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "99: the exception escaped; 10 + code: a wrong exit code, no log line of "
                                        "the cause, a service left installed or the store kept";
   std::filesystem::remove_all(dataDir);
+}
+
+TEST_F(GameRunTest, ASessionIsDrivenOneFrameACallAndStopsAtItsFrameLimit) {
+  const auto dir = FreshDir("frames");
+  app::RunOptions options;
+  options.headless = true;
+  options.frames = 10;
+  options.dataDir = dir;
+  Log::SetConsoleEnabled(false);
+  app::GameSession session(options);
+  ASSERT_TRUE(session.Start());
+  int calls = 1;
+  while (session.Frame()) ++calls;
+  EXPECT_EQ(calls, 10);
+  EXPECT_FALSE(session.Frame());
+  EXPECT_EQ(session.Finish(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(GameRunTest, WithoutWorkerThreadsTheBotPlaysTheSameRun) {
+  // The browser's default: queued work runs a share of every frame on the main thread.
+  auto play = [](const std::string& name) {
+    const auto dir = FreshDir(name);
+    app::RunOptions options;
+    options.headless = true;
+    options.autoplayLevels = 2;
+    options.frames = 60 * 60 * 10;  // a bound, should the bot stall
+    options.dataDir = dir;
+    Log::SetConsoleEnabled(false);
+    ::testing::internal::CaptureStdout();
+    app::GameSession session(options);
+    if (session.Start()) {
+      while (session.Frame()) session.Idle();
+    }
+    EXPECT_EQ(session.Finish(), 0) << name;
+    std::string summary = ::testing::internal::GetCapturedStdout();
+    std::filesystem::remove_all(dir);
+    return summary.substr(0, summary.find(",\"wallTime\""));
+  };
+  const std::string threaded = play("threaded");
+  WorkQueue::SetDefaultMode(WorkMode::MainLoop);
+  const std::string mainLoop = play("main-loop");
+  WorkQueue::SetDefaultMode(WorkMode::Threaded);
+  EXPECT_NE(threaded.find("\"levels\":2"), std::string::npos) << threaded;
+  EXPECT_EQ(mainLoop, threaded);
 }
 
 }  // namespace

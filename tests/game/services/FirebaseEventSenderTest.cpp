@@ -72,8 +72,7 @@ TEST_F(FirebaseEventSenderTest, FetchedConversionListsDecideIndependently) {
   doubles.remoteConfig->SetNextFetch({sdk::ScriptedRemoteConfigService::FetchOutcome::Success,
                                       {{"ConversionInstTimes", "1, 2"}, {"ConversionPlayTimes", "3;3"}},
                                       {}});
-  ASSERT_TRUE(StepUntil(world, [] { return RemoteConfigDataStore::Instance()->IsAlreadyFetched(); },
-                        [&] { doubles.remoteConfig->WaitIdle(); }));
+  ASSERT_TRUE(StepUntil(world, [] { return RemoteConfigDataStore::Instance()->IsAlreadyFetched(); }));
   sender().PostEventOnINSTShownIfNeed(1);
   sender().PostEventOnINSTShownIfNeed(2);
   sender().PostEventOnINSTShownIfNeed(5);

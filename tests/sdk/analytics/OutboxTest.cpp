@@ -12,10 +12,12 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "sdk/analytics/OutboxAnalyticsService.h"
 #include "tests/sdk/remote_config/LocalHttpServer.h"
+#include "tests/sdk/remote_config/ScriptedHttpClient.h"
 #include "tests/sdk/remote_config/TempFolder.h"
 
 namespace wc::sdk {
@@ -312,6 +314,30 @@ TEST_F(OutboxTest, AReplayAfterItsUploadGoesOutUnderTheSameId) {
   ASSERT_EQ(ids.size(), 2u);
   EXPECT_EQ(ids[0], ids[1]);
   EXPECT_THAT(ids[0], EndsWith("-level_end:7"));
+}
+
+TEST_F(OutboxTest, TheAnswerToAnUploadUnderWayWhenTheGameEndsIsWaitedForBriefly) {
+  // The game ends while a batch is on its way. Waiting a moment for the answer lets the acknowledged batch go
+  // from the outbox, so the next run does not post it again.
+  auto client = std::make_shared<testing::ScriptedHttpClient>();
+  OutboxOptions options = Options("http://127.0.0.1:9/collect");
+  options.http = client;
+  {
+    OutboxAnalyticsService service(options);
+    service.LogEvent("e1");
+    ASSERT_TRUE(WaitFor([&] { return client->Sent() == 1; }));
+    service.LogEvent("e2");  // waits behind the batch under way
+    std::thread network([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      client->Answer(200);
+    });
+    service.FinishUploads(std::chrono::seconds(5));
+    network.join();
+    EXPECT_EQ(client->Sent(), 1) << "nothing new goes out once the uploads are finishing";
+  }
+  std::vector<std::string> left;
+  for (auto& r : OnDisk()) left.push_back(r.name);
+  EXPECT_THAT(left, ::testing::ElementsAre("e2"));
 }
 
 }  // namespace
