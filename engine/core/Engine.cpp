@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/Check.h"
 #include "engine/core/HookGuard.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -57,6 +58,7 @@ double Engine::realtimeSinceStartup() const {
 // ---------------------------------------------------------------- the frame
 
 void Engine::Frame(std::optional<float> deltaSeconds) {
+  WC_CHECK_MAIN_THREAD("Engine::Frame");
   float dt = deltaSeconds.value_or(options_.virtualFrameSeconds);
   dt = std::clamp(dt, 0.0f, options_.maximumDeltaTime) * timeScale_;
   ++frameCount_;
@@ -189,6 +191,7 @@ void Engine::TearDown(Scene& scene) {
 }
 
 void Engine::RequestLoad(const std::string& name) {
+  WC_CHECK_MAIN_THREAD("SceneManager::LoadScene");
   if (!sceneSource_ || !sceneSource_->Exists(name)) {
     Log::Error("Scene '" + name + "' couldn't be loaded because it is not in the build.");
     return;
@@ -197,6 +200,7 @@ void Engine::RequestLoad(const std::string& name) {
 }
 
 std::shared_ptr<AsyncOperation> Engine::RequestLoadAsync(const std::string& name) {
+  WC_CHECK_MAIN_THREAD("SceneManager::LoadSceneAsync");
   auto op = std::make_shared<AsyncOperation>();
   if (!sceneSource_ || !sceneSource_->Exists(name)) {
     Log::Error("Scene '" + name + "' couldn't be loaded because it is not in the build.");
@@ -277,6 +281,7 @@ bool Engine::BuildAndSwapScene(const std::string& name, const ParsedScene* parse
 }
 
 bool Engine::ReplaceSceneNow(const std::string& name, const std::function<void(Scene&)>& build) {
+  WC_CHECK_MAIN_THREAD("Engine::ReplaceSceneNow");
   try {
     return BuildAndSwapScene(name, nullptr, &build);
   } catch (const std::exception& e) {
@@ -286,6 +291,7 @@ bool Engine::ReplaceSceneNow(const std::string& name, const std::function<void(S
 }
 
 bool Engine::LoadFirstScene(const std::string& name) {
+  WC_CHECK_MAIN_THREAD("Engine::LoadFirstScene");
   if (!sceneSource_ || !sceneSource_->Exists(name)) {
     Log::Error("Scene '" + name + "' couldn't be loaded because it is not in the build.");
     return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/core/Check.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HookGuard.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,7 @@ using engine_detail::Guarded;
 // ---------------------------------------------------------------- objects and lifecycle
 
 GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
+  WC_CHECK_MAIN_THREAD("Creating a scene object");
   Scene& scene = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : *activeScene_;
   GameObject* o = scene.CreateObject(std::move(name), parent);
   if (!IsBuilding()) WakeHierarchy(*o);
@@ -21,6 +23,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::OnComponentAttached(Component& c) {
+  WC_CHECK_MAIN_THREAD("Adding a component");
   NoteStructureChanged();
   if (IsBuilding() || !c.gameObject().activeInHierarchy()) return;
   if (!c.awake_) {
@@ -59,6 +62,7 @@ void Engine::Wake(GameObject& o) {
 }
 
 void Engine::WakeHierarchy(GameObject& root) {
+  WC_CHECK_MAIN_THREAD("Engine::WakeHierarchy");
   // File order: the object, then its children depth first.
   std::vector<GameObject*> order;
   std::vector<GameObject*> todo{&root};
@@ -73,6 +77,7 @@ void Engine::WakeHierarchy(GameObject& root) {
 }
 
 void Engine::OnActiveChanged(GameObject& object, bool was) {
+  WC_CHECK_MAIN_THREAD("GameObject::SetActive");
   bool now = object.activeInHierarchy();
   if (was == now || IsBuilding()) return;
   if (now) {
@@ -92,6 +97,7 @@ void Engine::OnActiveChanged(GameObject& object, bool was) {
 }
 
 void Engine::OnBehaviourEnabledChanged(Behaviour& b) {
+  WC_CHECK_MAIN_THREAD("Behaviour::SetEnabled");
   if (IsBuilding() || !b.gameObject().activeInHierarchy() || b.markedForDestroy_) return;
   if (b.enabled_) {
     if (!b.awake_) {
@@ -110,6 +116,7 @@ void Engine::MarkHierarchy(GameObject& object) {
 }
 
 void Engine::Destroy(GameObject& object) {
+  WC_CHECK_MAIN_THREAD("Destroy");
   // Marked at once, so the object gets no more hooks and lookups pass it over; freed when the queue is flushed.
   if (object.markedForDestroy_) return;
   MarkHierarchy(object);
@@ -117,6 +124,7 @@ void Engine::Destroy(GameObject& object) {
 }
 
 void Engine::Destroy(Component& component) {
+  WC_CHECK_MAIN_THREAD("Destroy");
   if (dynamic_cast<Transform*>(&component)) {
     Log::Error("Destroying a Transform is not allowed; destroy its object instead.");
     return;
@@ -187,6 +195,7 @@ void Engine::DestroyNow(GameObject& object) {
 }
 
 void Engine::MoveToPersistentScene(GameObject& object) {
+  WC_CHECK_MAIN_THREAD("DontDestroyOnLoad");
   NoteStructureChanged();
   GameObject& root = object.transform().root().gameObject();
   Scene* from = root.scene_;

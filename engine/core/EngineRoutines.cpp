@@ -1,6 +1,7 @@
 // The engine's delayed calls (Behaviour::Invoke) and routines (Behaviour::StartCoroutine).
 #include <algorithm>
 
+#include "engine/core/Check.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HookGuard.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@ using engine_detail::Guarded;
 // ---------------------------------------------------------------- delayed calls
 
 void Engine::AddDelayedCall(Behaviour& owner, std::string key, std::function<void(Behaviour&)> call, float seconds) {
+  WC_CHECK_MAIN_THREAD("Invoke");
   delayed_.push_back({Ref<Behaviour>(owner), time_ + std::max(0.0f, seconds), delayedOrder_++, std::move(key),
                       std::move(call)});
 }
@@ -69,6 +71,7 @@ std::suspend_always Routine::promise_type::await_transform(Seconds s) {
 }
 
 RoutineHandle Engine::StartRoutine(Behaviour& owner, Routine routine) {
+  WC_CHECK_MAIN_THREAD("StartCoroutine");
   if (!routine.Valid()) return {};
   auto slot = std::make_unique<RoutineSlot>();
   slot->id = nextRoutineId_++;
