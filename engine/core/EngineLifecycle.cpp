@@ -212,8 +212,7 @@ void Engine::MoveToPersistentScene(GameObject& object) {
   auto& src = from->objects_;
   for (auto it = src.begin(); it != src.end();) {
     if (std::find(subtree.begin(), subtree.end(), it->get()) != subtree.end()) {
-      (*it)->scene_ = persistentScene_.get();
-      persistentScene_->objects_.push_back(std::move(*it));
+      persistentScene_->Append(std::move(*it));
       it = src.erase(it);
     } else {
       ++it;

@@ -12,10 +12,15 @@ Scene::~Scene() {
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   auto object = std::make_unique<GameObject>(std::move(name));
   GameObject* raw = object.get();
-  raw->scene_ = this;
-  objects_.push_back(std::move(object));
+  Append(std::move(object));
   if (parent) raw->transform().SetParent(parent, false);
   return raw;
+}
+
+void Scene::Append(std::unique_ptr<GameObject> object) {
+  object->scene_ = this;
+  object->sceneOrder_ = nextOrder_++;
+  objects_.push_back(std::move(object));
 }
 
 std::vector<GameObject*> Scene::RootObjects() const {

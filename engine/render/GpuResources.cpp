@@ -8,9 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/RendererImpl.h"
-#ifdef WC_HAS_UI
 #include "engine/ui/UiTextureRegistry.h"
-#endif
 
 namespace wc {
 
@@ -188,7 +186,6 @@ GLuint Renderer::Impl::UiTexture(const ui::UiTextureRef& ref) {
     auto it = targets.find(ref.id);
     return it == targets.end() ? whiteTexture : it->second.texture;
   }
-#ifdef WC_HAS_UI
   if (ref.source == ui::UiTextureSource::Registry) {
     auto& registry = ui::UiTextureRegistry::Global();
     const ui::UiTexture* t = registry.Find(ref.id);
@@ -214,12 +211,10 @@ GLuint Renderer::Impl::UiTexture(const ui::UiTextureRef& ref) {
     }
     return g.texture;
   }
-#endif
   return whiteTexture;
 }
 
 void Renderer::Impl::PruneUiTextures() {
-#ifdef WC_HAS_UI
   auto& registry = ui::UiTextureRegistry::Global();
   if (registry.generation() == uiGeneration) return;
   uiGeneration = registry.generation();
@@ -233,7 +228,6 @@ void Renderer::Impl::PruneUiTextures() {
       ++it;
     }
   }
-#endif
 }
 
 }  // namespace wc

@@ -3,6 +3,7 @@
 // the scene; with none the renderer uses a soft light from the upper left behind the camera.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/Registration.h"
 #include "engine/scene_io/FieldTable.h"
 
 namespace wc {
@@ -18,6 +19,13 @@ class Light final : public Behaviour {
     t.Field("intensity", &Light::intensity);
     t.Field("ambientColor", &Light::ambientColor);
   }
+
+  // An enabled light is in the renderer's lists.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  Registration drawn_;
 };
 
 }  // namespace wc

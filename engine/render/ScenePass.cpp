@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/render/WorldDrawable.h"
 
@@ -25,26 +26,48 @@ Matrix4x4 NormalMatrixOf(const Matrix4x4& model) {
 }  // namespace
 
 void Renderer::Impl::Collect(Engine& engine) {
-  cameras.clear();
-  renderers.clear();
-  drawables.clear();
-  light = nullptr;
-  engine.ForEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    for (auto& c : o.components()) {
-      if (c->IsMarkedForDestroy()) continue;
-      Component* comp = c.get();
-      if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
-        if (r->enabled() && r->mesh()) renderers.push_back(r);
-      } else if (auto* d = dynamic_cast<WorldDrawable*>(comp)) {
-        if (d->enabled()) drawables.push_back(d);
-      } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
-        if (cam->enabled()) cameras.push_back(cam);
-      } else if (auto* l = dynamic_cast<Light*>(comp)) {
-        if (l->enabled() && !light) light = l;
-      }
+  const RenderScene& scene = RenderScene::Global();
+  // Only what the two scenes hold and would draw now (a component destroyed this frame still waits for its
+  // OnDisable), in the scenes' order: the active scene, then the persistent one, each object's components in
+  // their order. Ties in the depth sorts below keep that order, so a picture never depends on joining order.
+  const Scene* active = &engine.activeScene();
+  const Scene* persistent = &engine.persistentScene();
+  struct Keyed {
+    int scene;
+    std::uint64_t object;
+    std::size_t component;
+    Behaviour* item;
+  };
+  std::vector<Keyed> keyed;
+  auto gather = [&](const auto& list, auto&& wanted) {
+    keyed.clear();
+    for (auto* item : list) {
+      const GameObject& o = item->gameObject();
+      const Scene* in = o.scene();
+      if (in != active && in != persistent) continue;
+      if (item->IsMarkedForDestroy() || o.IsMarkedForDestroy() || !o.activeInHierarchy() || !wanted(*item)) continue;
+      const auto& components = o.components();
+      std::size_t index = 0;
+      while (index < components.size() && components[index].get() != item) ++index;
+      keyed.push_back({in == active ? 0 : 1, o.sceneOrder(), index, item});
     }
-  });
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
+      if (x.scene != y.scene) return x.scene < y.scene;
+      if (x.object != y.object) return x.object < y.object;
+      return x.component < y.component;
+    });
+  };
+  gather(scene.renderers(), [](const MeshRenderer& r) { return r.enabled() && r.mesh() != nullptr; });
+  renderers.clear();
+  for (const Keyed& k : keyed) renderers.push_back(static_cast<const MeshRenderer*>(k.item));
+  gather(scene.drawables(), [](const WorldDrawable& d) { return d.enabled(); });
+  drawables.clear();
+  for (const Keyed& k : keyed) drawables.push_back(static_cast<const WorldDrawable*>(k.item));
+  gather(scene.cameras(), [](const Camera& c) { return c.enabled(); });
+  cameras.clear();
+  for (const Keyed& k : keyed) cameras.push_back(static_cast<Camera*>(k.item));
+  gather(scene.lights(), [](const Light& l) { return l.enabled(); });
+  light = keyed.empty() ? nullptr : static_cast<const Light*>(keyed.front().item);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
     bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
     if (at != bt) return at;
