@@ -53,9 +53,9 @@ void BM_GameSceneFrame(benchmark::State& state) {
                                         LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"))});
     tween::TweenModule tweens;
     ui::UiModule uiModule;
-    engine.AddModule(&physics);
-    engine.AddModule(&tweens);
-    engine.AddModule(&uiModule);
+    Registration physicsModule = engine.AddModule(ModulePhase::Simulation, physics);
+    Registration tweenModule = engine.AddModule(ModulePhase::Tween, tweens);
+    Registration uiModuleRegistration = engine.AddModule(ModulePhase::Ui, uiModule);
     if (!engine.LoadFirstScene("GameScene")) {
       state.SkipWithError("the game scene did not load");
       return;
@@ -71,9 +71,6 @@ void BM_GameSceneFrame(benchmark::State& state) {
       ++frame;
     }
     ui::PointerInput::Clear();
-    engine.RemoveModule(&uiModule);
-    engine.RemoveModule(&tweens);
-    engine.RemoveModule(&physics);
     SceneFiles::SetCurrent(nullptr);
   }
   prefs::PlayerPrefs::SetStore(nullptr);

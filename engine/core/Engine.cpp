@@ -48,8 +48,6 @@ Engine& Engine::Current() {
 
 bool Engine::HasCurrent() { return gCurrent != nullptr; }
 
-void Engine::RemoveModule(EngineModule* module) { std::erase(modules_, module); }
-
 double Engine::realtimeSinceStartup() const {
   if (options_.headless) return time_;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - startWall_).count();

@@ -61,9 +61,9 @@ class GameplayWorld {
     ui::UiSystem::Global().Reset();
     ui::PointerInput::Clear();
     Random::InitState(options.randomSeed);
-    world.engine().AddModule(&physics);
-    world.engine().AddModule(&tweens);
-    world.engine().AddModule(&uiModule);
+    modules.push_back(world.engine().AddModule(ModulePhase::Simulation, physics));
+    modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
+    modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
     haptics::SetCurrentHaptics(&haptic);
     rx::Clock::SetSource([this] { return now; });
   }
@@ -89,6 +89,7 @@ class GameplayWorld {
   PhysicsWorld physics;
   tween::TweenModule tweens;
   ui::UiModule uiModule;
+  std::vector<Registration> modules;
   haptics::RecordingHaptics haptic;
   rx::TimePoint now = rx::TimePoint{} + std::chrono::hours(1000);
 };
