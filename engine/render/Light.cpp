@@ -4,6 +4,12 @@
 
 namespace wc {
 
+void Light::Fields(FieldTable<Light>& t) {
+  t.Field("color", &Light::color);
+  t.Field("intensity", &Light::intensity);
+  t.Field("ambientColor", &Light::ambientColor);
+}
+
 void Light::OnEnable() { drawn_ = RenderScene::Global().Add(*this); }
 void Light::OnDisable() { drawn_.Reset(); }
 

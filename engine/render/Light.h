@@ -14,11 +14,7 @@ class Light final : public Behaviour {
   float intensity = 1.0f;
   Color ambientColor{0.45f, 0.47f, 0.55f, 1};
 
-  static void Fields(FieldTable<Light>& t) {
-    t.Field("color", &Light::color);
-    t.Field("intensity", &Light::intensity);
-    t.Field("ambientColor", &Light::ambientColor);
-  }
+  static void Fields(FieldTable<Light>& t);
 
   // An enabled light is in the renderer's lists.
   void OnEnable() override;
