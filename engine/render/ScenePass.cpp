@@ -23,6 +23,9 @@ Matrix4x4 NormalMatrixOf(const Matrix4x4& model) {
   return t;
 }
 
+// A camera leaves out the layers whose bit its culling mask lacks; layers outside 0..31 are always drawn.
+bool Culls(const Camera& cam, int layer) { return layer >= 0 && layer < 32 && !(cam.cullingMask & (1 << layer)); }
+
 }  // namespace
 
 void Renderer::Impl::Collect(Engine& engine) {
@@ -108,8 +111,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
 
   std::vector<DrawItem> opaque, transparent;
   for (const MeshRenderer* r : renderers) {
-    int layer = r->gameObject().layer;
-    if (layer >= 0 && layer < 32 && !(cam.cullingMask & (1 << layer))) continue;
+    if (Culls(cam, r->gameObject().layer)) continue;
     Matrix4x4 model = r->transform().localToWorldMatrix();
     Vector3 center = model.MultiplyPoint3x4(Vector3::zero());
     DrawItem item{r, model, Vector3::Dot(center - camPos, camFwd)};
@@ -210,8 +212,7 @@ void Renderer::Impl::DrawSprites(Camera& cam, const Matrix4x4& viewProj) {
   view.forward = cam.transform().forward();
   std::vector<SpriteBatch> batches;
   for (const WorldDrawable* d : drawables) {
-    int layer = d->gameObject().layer;
-    if (layer >= 0 && layer < 32 && !(cam.cullingMask & (1 << layer))) continue;
+    if (Culls(cam, d->gameObject().layer)) continue;
     std::size_t first = batches.size();
     d->AppendGeometry(view, batches);
     for (std::size_t i = first; i < batches.size(); ++i) {
