@@ -4,41 +4,24 @@
 
 #include <cmath>
 
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/fx/FxComponents.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsStore.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/scene_io/SceneFiles.h"
 #include "engine/tween/TweenModule.h"
 #include "engine/ui/PointerInput.h"
-#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
-#include "game/flow/FlowComponents.h"
 #include "game/foundation/PersistedValues.h"
-#include "game/gameplay/GameplayComponents.h"
-#include "game/services/ServiceComponents.h"
+#include "tests/support/GameSceneComponents.h"
 
 namespace wc {
 namespace {
 
 void BM_GameSceneFrame(benchmark::State& state) {
   Log::SetConsoleEnabled(false);
-  ComponentRegistry& r = ComponentRegistry::Global();
-  ui::RegisterUiComponents(r);
-  RegisterRenderComponents(r);
-  RegisterAnimComponents(r);
-  RegisterFxComponents(r);
-  RegisterAudioComponents(r);
-  RegisterPhysicsComponents(r);
-  RegisterFlowComponents(r);
-  RegisterServiceComponents(r);
-  RegisterGameplayComponents(r);
+  testing::RegisterGameSceneComponents();
   auto store = prefs::PrefsStore::OpenInMemory();
   prefs::PlayerPrefs::SetStore(store.get());
   ClearedLevel::SetValue(9);  // past the tutorial

@@ -26,22 +26,10 @@
 #include "game/gameplay/GameplayComponents.h"
 #include "game/services/ServiceComponents.h"
 #include "sdk/haptics/RecordingHaptics.h"
+#include "tests/support/GameSceneComponents.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {
-
-inline void RegisterGameSceneComponents() {
-  ComponentRegistry& r = ComponentRegistry::Global();
-  ui::RegisterUiComponents(r);
-  RegisterRenderComponents(r);
-  RegisterAnimComponents(r);
-  RegisterFxComponents(r);
-  RegisterAudioComponents(r);
-  RegisterPhysicsComponents(r);
-  RegisterFlowComponents(r);
-  RegisterServiceComponents(r);
-  RegisterGameplayComponents(r);
-}
 
 // Frames of 1/60 s over fixed steps of 1/50 s, as on a phone.
 inline EngineOptions PhoneFrames(std::uint32_t seed = 7) {
