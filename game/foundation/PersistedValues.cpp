@@ -6,33 +6,32 @@ namespace wc {
 
 using prefs::PlayerPrefs;
 
-int ClearedLevel::Value() { return PlayerPrefs::GetInt(key, defaultValue); }
-void ClearedLevel::SetValue(int value) { PlayerPrefs::SetInt(key, value); }
-
-int TotalCoin::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
-void TotalCoin::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
-
-bool ResultState::Value() { return valueFromInt(PlayerPrefs::GetInt(key, intFromValue(defaultValue))); }
-void ResultState::SetValue(bool isSuccess) { PlayerPrefs::SetInt(key, intFromValue(isSuccess)); }
-
-template <class Self, bool Default>
-bool StoredFlag<Self, Default>::Value() {
-  return isActive(PlayerPrefs::GetInt(Self::KEY, ActiveStateNum(Default)));
+template <StoreKey Key, class T, T Default>
+T PersistedValue<Key, T, Default>::Value() {
+  if constexpr (std::is_same_v<T, bool>) {
+    return PlayerPrefs::GetInt(storeKey, Default ? 1 : 0) == 1;
+  } else {
+    return PlayerPrefs::GetInt(storeKey, Default);
+  }
 }
 
-template <class Self, bool Default>
-void StoredFlag<Self, Default>::SetValue(bool value) {
-  PlayerPrefs::SetInt(Self::KEY, ActiveStateNum(value));
+template <StoreKey Key, class T, T Default>
+void PersistedValue<Key, T, Default>::SetValue(T value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    PlayerPrefs::SetInt(storeKey, value ? 1 : 0);
+  } else {
+    PlayerPrefs::SetInt(storeKey, value);
+  }
 }
 
-template class StoredFlag<SoundActive, true>;
-template class StoredFlag<VibrationActive, true>;
-template class StoredFlag<InstagramFollowButtonTapped, false>;
-
-int InterstitialShowTimes::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
-void InterstitialShowTimes::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
-
-int CountFromNotification::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
-void CountFromNotification::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
+// Every key the game keeps (a key missing here fails at link time).
+template class PersistedValue<"ClearedLevel", int, 0>;
+template class PersistedValue<"TotalCoin", int, 0>;
+template class PersistedValue<"ResultState", bool, false>;
+template class PersistedValue<"SoundActive", bool, true>;
+template class PersistedValue<"VibrationActive", bool, true>;
+template class PersistedValue<"InstagramFollowButtonTapped", bool, false>;
+template class PersistedValue<"InterstitialShowTimes", int, 0>;
+template class PersistedValue<"CountFromNotification", int, 0>;
 
 }  // namespace wc
