@@ -24,44 +24,42 @@ int CountInRange(const char* key, int value, int max, const char* what) {
 
 }  // namespace
 
-int ClearedLevel::Clamp(std::int64_t count) {
-  return static_cast<int>(std::clamp<std::int64_t>(count, 0, MAX_VALUE));
-}
-int ClearedLevel::Value() {
-  return CountInRange(key, PlayerPrefs::GetInt(key, defaultValue), MAX_VALUE, "the saved value");
-}
-void ClearedLevel::SetValue(int value) {
-  PlayerPrefs::SetInt(key, CountInRange(key, value, MAX_VALUE, "the value to save"));
+template <StoreKey Key>
+int PersistedCount<Key>::Value() {
+  return CountInRange(storeKey, PlayerPrefs::GetInt(storeKey, defaultValue), MAX_VALUE, "the saved value");
 }
 
-int TotalCoin::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
-void TotalCoin::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
-
-bool ResultState::Value() { return valueFromInt(PlayerPrefs::GetInt(key, intFromValue(defaultValue))); }
-void ResultState::SetValue(bool isSuccess) { PlayerPrefs::SetInt(key, intFromValue(isSuccess)); }
-
-template <class Self, bool Default>
-bool StoredFlag<Self, Default>::Value() {
-  return isActive(PlayerPrefs::GetInt(Self::KEY, ActiveStateNum(Default)));
+template <StoreKey Key>
+void PersistedCount<Key>::SetValue(int value) {
+  PlayerPrefs::SetInt(storeKey, CountInRange(storeKey, value, MAX_VALUE, "the value to save"));
 }
 
-template <class Self, bool Default>
-void StoredFlag<Self, Default>::SetValue(bool value) {
-  PlayerPrefs::SetInt(Self::KEY, ActiveStateNum(value));
+template <StoreKey Key, class T, T Default>
+T PersistedValue<Key, T, Default>::Value() {
+  if constexpr (std::is_same_v<T, bool>) {
+    return PlayerPrefs::GetInt(storeKey, Default ? 1 : 0) == 1;
+  } else {
+    return PlayerPrefs::GetInt(storeKey, Default);
+  }
 }
 
-template class StoredFlag<SoundActive, true>;
-template class StoredFlag<VibrationActive, true>;
-template class StoredFlag<InstagramFollowButtonTapped, false>;
-
-int InterstitialShowTimes::Value() {
-  return CountInRange(KEY, PlayerPrefs::GetInt(KEY, defaultValue), MAX_VALUE, "the saved value");
-}
-void InterstitialShowTimes::SetValue(int value) {
-  PlayerPrefs::SetInt(KEY, CountInRange(KEY, value, MAX_VALUE, "the value to save"));
+template <StoreKey Key, class T, T Default>
+void PersistedValue<Key, T, Default>::SetValue(T value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    PlayerPrefs::SetInt(storeKey, value ? 1 : 0);
+  } else {
+    PlayerPrefs::SetInt(storeKey, value);
+  }
 }
 
-int CountFromNotification::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
-void CountFromNotification::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
+// Every key the game keeps (a key missing here fails at link time).
+template class PersistedCount<"ClearedLevel">;
+template class PersistedValue<"TotalCoin", int, 0>;
+template class PersistedValue<"ResultState", bool, false>;
+template class PersistedValue<"SoundActive", bool, true>;
+template class PersistedValue<"VibrationActive", bool, true>;
+template class PersistedValue<"InstagramFollowButtonTapped", bool, false>;
+template class PersistedCount<"InterstitialShowTimes">;
+template class PersistedValue<"CountFromNotification", int, 0>;
 
 }  // namespace wc
