@@ -8,6 +8,7 @@
 #include "app/PrefsCommand.h"
 #include "engine/codec/PrefsCodecCli.h"
 #include "sdk/analytics/OutboxAnalyticsService.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -24,6 +25,9 @@ std::string VersionText() {
 
 int main(int argc, char** argv) {
   using namespace wc;
+  // Everything the game runs on is found through this context, which lives as long as the process does.
+  Context context;
+  Context::Scope contextScope(context);
   app::RunOptions options;
   CLI::App cli{VersionText() + ": serve each customer the fish they ask for.", "wendlecove"};
   cli.set_version_flag("--version", VersionText());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/audio/AudioClip.h"
 
 namespace wc {
@@ -19,6 +20,8 @@ class WorkQueue;
 
 class AudioSystem {
  public:
+  // One per context, made the first time it is asked for.
+  using CreatedOnFirstUse = void;
   using VoiceId = std::uint64_t;
 
   static AudioSystem& Global();

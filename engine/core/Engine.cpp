@@ -20,8 +20,9 @@ constexpr auto kMainLoopWorkBudget = std::chrono::milliseconds(4);
 
 using engine_detail::Guarded;
 
-Engine::Engine(EngineOptions options)
+Engine::Engine(EngineOptions options, Context* context)
     : options_(options),
+      context_(context ? *context : Context::Current()),
       activeScene_(std::make_unique<Scene>("Untitled")),
       persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad")),
       startWall_(std::chrono::steady_clock::now()) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Context.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registration.h"
@@ -71,7 +72,8 @@ struct EngineOptions {
 
 class Engine {
  public:
-  explicit Engine(EngineOptions options = {});
+  // The engine runs in `context` (the bound one, Context::Current(), when none is given), which outlives it.
+  explicit Engine(EngineOptions options = {}, Context* context = nullptr);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -81,6 +83,7 @@ class Engine {
   static bool HasCurrent();
 
   const EngineOptions& options() const { return options_; }
+  Context& context() const { return context_; }
   void SetSceneSource(std::shared_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
   SceneSource* sceneSource() const { return sceneSource_.get(); }
   // Adds a module to the frame in `phase`; dropping the registration removes it, so keep it no longer than
@@ -255,6 +258,7 @@ class Engine {
   void MarkHierarchy(GameObject& object);
 
   EngineOptions options_;
+  Context& context_;
   std::shared_ptr<SceneSource> sceneSource_;
   std::vector<ModuleEntry> moduleEntries_;  // sorted by phase, then by the order they were added
   std::vector<EngineModule*> modules_;      // the same, as the frame runs them

@@ -6,6 +6,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeNames.h"
 #include "engine/scene_io/FieldTable.h"
@@ -14,6 +15,8 @@ namespace wc {
 
 class ComponentRegistry {
  public:
+  // One per context, made the first time it is asked for.
+  using CreatedOnFirstUse = void;
   struct Entry {
     std::string name;
     std::function<Component*(GameObject&)> create;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
 
@@ -100,6 +101,8 @@ class Sequence : public Tween {
 // The running tweens.
 class Manager {
  public:
+  // One per context, made the first time it is asked for.
+  using CreatedOnFirstUse = void;
   static Manager& Global();
   // Advances every playing top-level tween by `deltaSeconds`. Tweens made during the update wait for the
   // next one.

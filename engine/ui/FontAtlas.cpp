@@ -38,6 +38,8 @@ FontAtlas& FontAtlas::Global() {
   return atlas;
 }
 
+FontAtlas::FontAtlas() = default;
+
 FontAtlas::~FontAtlas() {
   for (auto& [name, f] : faces_) {
     if (f->face) FT_Done_Face(f->face);

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/Context.h"
+
 namespace wc::ui {
 
 struct Glyph {
@@ -26,7 +28,10 @@ struct FontMetrics {
 
 class FontAtlas {
  public:
+  // One per context, made the first time it is asked for.
+  using CreatedOnFirstUse = void;
   static FontAtlas& Global();
+  FontAtlas();  // out of line: Face is complete only in the .cpp
   ~FontAtlas();
 
   // A page holds a few hundred glyphs of the game's text sizes (and any one of the largest); each new glyph

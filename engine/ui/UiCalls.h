@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/scene_io/FieldCodec.h"
@@ -14,6 +15,8 @@ namespace wc::ui {
 
 class UiCalls {
  public:
+  // One per context, made the first time it is asked for.
+  using CreatedOnFirstUse = void;
   static UiCalls& Global();
 
   template <class T>

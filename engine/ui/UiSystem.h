@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/ScreenProjector.h"
@@ -27,6 +28,8 @@ class Graphic;
 
 class UiSystem {
  public:
+  // One per context, made the first time it is asked for.
+  using CreatedOnFirstUse = void;
   static UiSystem& Global();
 
   // The window's size in pixels (headless: the "ui.screen_width" x "ui.screen_height" settings, 540x960).

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Context.h"
+
 namespace wc::ui {
 
 enum class UiPixelFormat {
@@ -28,6 +30,8 @@ struct UiTexture {
 
 class UiTextureRegistry {
  public:
+  // One per context, made the first time it is asked for.
+  using CreatedOnFirstUse = void;
   static UiTextureRegistry& Global();
 
   // Largest side accepted, so a bad size from a file cannot request a huge buffer.

@@ -13,6 +13,7 @@
 
 #include "app/Boot.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -23,6 +24,8 @@
 namespace {
 
 struct Harness {
+  wc::Context context;
+  wc::Context::Scope contextScope{context};
   wc::ComponentRegistry registry;
   std::unique_ptr<wc::prefs::PrefsStore> store;
   std::unique_ptr<wc::Engine> engine;

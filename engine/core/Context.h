@@ -1,0 +1,142 @@
+#pragma once
+// The context a program runs in: the engine subsystems and the services, one entry per type.
+//
+// The app builds one, each test world or test program builds its own; code reaches an entry with one typed
+// lookup, `Get<T>()` (an entry that must be there) or `Find<T>()` (one that may be missing). An entry is owned
+// (`Emplace`, or `Provide` of a unique_ptr / shared_ptr) or borrowed (`Provide(T&)`); each call returns a
+// token that withdraws the entry when it goes, so a borrowed object never outlives its registration.
+//
+// Engine subsystems that need nothing but themselves (the UI system, the audio mixer, the tween manager...)
+// declare `using CreatedOnFirstUse = void;` and are made by the context the first time they are asked for, so
+// a program only builds what it uses.
+//
+// Code that holds no engine reference reaches the running context through `Context::Current()`, bound by a
+// `Context::Scope` for as long as an app, a test program or a tool runs. Scopes nest; the innermost wins.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+
+namespace wc {
+
+class Context {
+ public:
+  Context();
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  // Withdraws its entry when destroyed (or on Release); moving passes the duty on.
+  class Token {
+   public:
+    Token() = default;
+    Token(Token&& other) noexcept { *this = std::move(other); }
+    Token& operator=(Token&& other) noexcept;
+    ~Token() { Release(); }
+    void Release();
+    explicit operator bool() const { return context_ != nullptr; }
+
+   private:
+    friend class Context;
+    Token(Context* context, std::type_index type, std::uint64_t serial)
+        : context_(context), type_(type), serial_(serial) {}
+    Context* context_ = nullptr;
+    std::type_index type_ = typeid(void);
+    std::uint64_t serial_ = 0;
+  };
+
+  // The entry of type T; an entry that is missing is a fault of the program's set-up and throws a
+  // std::logic_error naming the type.
+  template <class T>
+  T& Get() {
+    if (T* found = Find<T>()) return *found;
+    if constexpr (requires { typename T::CreatedOnFirstUse; }) {
+      T* made = new T();
+      // Made on first use, it stays as long as the context does: nobody holds a token to withdraw it.
+      Token kept = Store(typeid(T), made, [](void* p) { delete static_cast<T*>(p); }, {});
+      kept.context_ = nullptr;
+      return *made;
+    } else {
+      Missing(NameOf<T>());
+    }
+  }
+  template <class T>
+  T* Find() const {
+    auto it = entries_.find(typeid(T));
+    return it == entries_.end() ? nullptr : static_cast<T*>(it->second.object);
+  }
+  template <class T>
+  bool Has() const { return Find<T>() != nullptr; }
+
+  // Owned entries. A second entry of the same type replaces the first (and is what Get returns).
+  template <class T, class... Args>
+  [[nodiscard]] Token Emplace(Args&&... args) {
+    return Provide(std::make_unique<T>(std::forward<Args>(args)...));
+  }
+  template <class T>
+  [[nodiscard]] Token Provide(std::unique_ptr<T> object) {
+    T* raw = object.release();
+    return Store(typeid(T), raw, [](void* p) { delete static_cast<T*>(p); }, {});
+  }
+  template <class T>
+  [[nodiscard]] Token Provide(std::shared_ptr<T> object) {
+    T* raw = object.get();
+    return Store(typeid(T), raw, nullptr, std::shared_ptr<void>(std::move(object)));
+  }
+  // A borrowed entry: the caller keeps it alive until the token goes.
+  template <class T>
+  [[nodiscard]] Token Provide(T& object) {
+    return Store(typeid(T), &object, nullptr, {});
+  }
+  // The shared entry of type T, for services handed out as shared_ptr; null when it was not provided shared.
+  template <class T>
+  std::shared_ptr<T> FindShared() const {
+    auto it = entries_.find(typeid(T));
+    if (it == entries_.end() || !it->second.shared) return nullptr;
+    return std::shared_ptr<T>(it->second.shared, static_cast<T*>(it->second.object));
+  }
+
+  // The context bound by the innermost open Scope; throws std::logic_error when none is open.
+  static Context& Current();
+  static Context* FindCurrent();
+  class Scope {
+   public:
+    explicit Scope(Context& context);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Context* previous_;
+    Context* bound_;
+  };
+
+ private:
+  struct Entry {
+    void* object = nullptr;
+    void (*destroy)(void*) = nullptr;
+    std::shared_ptr<void> shared;
+    std::uint64_t serial = 0;
+    std::uint64_t order = 0;
+  };
+  Token Store(std::type_index type, void* object, void (*destroy)(void*), std::shared_ptr<void> shared);
+  void Withdraw(std::type_index type, std::uint64_t serial);
+  static void Destroy(Entry& entry);
+  [[noreturn]] static void Missing(std::string_view type);
+  template <class T>
+  static std::string_view NameOf() {
+    std::string_view f = __PRETTY_FUNCTION__;
+    auto start = f.find("T = ");
+    if (start == std::string_view::npos) return f;
+    start += 4;
+    return f.substr(start, f.find_first_of(";]", start) - start);
+  }
+
+  std::unordered_map<std::type_index, Entry> entries_;
+  std::uint64_t nextSerial_ = 1;
+};
+
+}  // namespace wc
