@@ -39,6 +39,7 @@ void Context::Token::Release() {
 
 Context::Token Context::Store(std::type_index type, void* object, void (*destroy)(void*),
                               std::shared_ptr<void> shared) {
+  std::unique_lock lock(mutex_);
   const std::uint64_t serial = nextSerial_++;
   Entry fresh{object, destroy, std::move(shared), serial, serial};
   auto it = entries_.find(type);
@@ -46,17 +47,20 @@ Context::Token Context::Store(std::type_index type, void* object, void (*destroy
     entries_.emplace(type, std::move(fresh));
   } else {
     Entry old = std::exchange(it->second, std::move(fresh));
+    lock.unlock();
     Destroy(old);
   }
   return Token(this, type, serial);
 }
 
 void Context::Withdraw(std::type_index type, std::uint64_t serial) {
+  std::unique_lock lock(mutex_);
   auto it = entries_.find(type);
   // A later entry of the same type replaced this one; its own token withdraws it.
   if (it == entries_.end() || it->second.serial != serial) return;
   Entry old = std::move(it->second);
   entries_.erase(it);
+  lock.unlock();
   Destroy(old);
 }
 

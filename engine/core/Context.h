@@ -14,6 +14,7 @@
 // `Context::Scope` for as long as an app, a test program or a tool runs. Scopes nest; the innermost wins.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -52,7 +53,9 @@ class Context {
   // std::logic_error naming the type.
   template <class T>
   T& Get() {
-    if (T* found = Find<T>()) return *found;
+    // Workers look entries up too; a subsystem is made once even when two threads ask for it first.
+    std::lock_guard lock(mutex_);
+    if (T* found = FindLocked<T>()) return *found;
     if constexpr (requires { typename T::CreatedOnFirstUse; }) {
       T* made = new T();
       // Made on first use, it stays as long as the context does: nobody holds a token to withdraw it.
@@ -65,6 +68,11 @@ class Context {
   }
   template <class T>
   T* Find() const {
+    std::lock_guard lock(mutex_);
+    return FindLocked<T>();
+  }
+  template <class T>
+  T* FindLocked() const {
     auto it = entries_.find(typeid(T));
     return it == entries_.end() ? nullptr : static_cast<T*>(it->second.object);
   }
@@ -94,6 +102,7 @@ class Context {
   // The shared entry of type T, for services handed out as shared_ptr; null when it was not provided shared.
   template <class T>
   std::shared_ptr<T> FindShared() const {
+    std::lock_guard lock(mutex_);
     auto it = entries_.find(typeid(T));
     if (it == entries_.end() || !it->second.shared) return nullptr;
     return std::shared_ptr<T>(it->second.shared, static_cast<T*>(it->second.object));
@@ -135,6 +144,8 @@ class Context {
     return f.substr(start, f.find_first_of(";]", start) - start);
   }
 
+  // Recursive: a subsystem's constructor may look up another one while it is being made.
+  mutable std::recursive_mutex mutex_;
   std::unordered_map<std::type_index, Entry> entries_;
   std::uint64_t nextSerial_ = 1;
 };
