@@ -189,8 +189,8 @@ bool GameSession::Start() {
   p.physics = std::make_unique<PhysicsWorld>(std::move(physicsOptions));
   engine.AddModule(p.physics.get());
   // Pointer events carry the world point under the finger, and UI conversions use the scene's main camera.
-  ui::UiSystem::Global().SetMainCamera([]() -> const ScreenProjector* { return Camera::main(); });
-  ui::UiSystem::Global().SetWorldRaycaster([physics = p.physics.get()](const Ray& ray) -> std::optional<Vector3> {
+  Context::Current().Get<ui::UiSystem>().SetMainCamera([]() -> const ScreenProjector* { return Camera::main(); });
+  Context::Current().Get<ui::UiSystem>().SetWorldRaycaster([physics = p.physics.get()](const Ray& ray) -> std::optional<Vector3> {
     if (auto hit = physics->Raycast(ray.origin, ray.direction, 1000.0f)) return hit->point;
     return std::nullopt;
   });
@@ -268,8 +268,8 @@ int GameSession::Finish() {
       }
     }
     p.prepared.services->Detach(engine);
-    ui::UiSystem::Global().SetWorldRaycaster(nullptr);
-    ui::UiSystem::Global().SetMainCamera(nullptr);
+    Context::Current().Get<ui::UiSystem>().SetWorldRaycaster(nullptr);
+    Context::Current().Get<ui::UiSystem>().SetMainCamera(nullptr);
     SceneFiles::SetCurrent(nullptr);
     p.pauses.reset();
     p.bot.reset();

@@ -62,11 +62,11 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
 void ServiceHost::StartSound(bool headless) {
   // A sound server can be slow to answer; the game starts meanwhile, its first sounds silent.
   if (headless) {
-    AudioSystem::Global().Start(true);
+    Context::Current().Get<AudioSystem>().Start(true);
   } else {
-    AudioSystem::Global().StartInBackground();
+    Context::Current().Get<AudioSystem>().StartInBackground();
   }
-  AudioSystem::Global().SetMuted(!SoundActive::Value());
+  Context::Current().Get<AudioSystem>().SetMuted(!SoundActive::Value());
 }
 
 ServiceHost::~ServiceHost() {
@@ -75,7 +75,7 @@ ServiceHost::~ServiceHost() {
   constexpr std::chrono::seconds kUploadGrace{1};
   if (auto analytics = sdk::AnalyticsService::Current()) analytics->FinishUploads(kUploadGrace);
   if (auto attribution = sdk::AttributionService::Current()) attribution->FinishUploads(kUploadGrace);
-  AudioSystem::Global().Shutdown();
+  Context::Current().Get<AudioSystem>().Shutdown();
   haptics::SetCurrentHaptics(nullptr);
   links::SetCurrentLinkOpener(nullptr);
   notifications::SetCurrentNotificationService(nullptr);

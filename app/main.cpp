@@ -128,6 +128,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   app::ApplyAllSettings(settings);
-  app::RegisterAllComponents(ComponentRegistry::Global());
+  app::RegisterAllComponents(Context::Current().Get<ComponentRegistry>());
   return app::RunGame(options);
 }

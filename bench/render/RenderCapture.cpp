@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
   std::filesystem::path out = argv[1];
   int frames = argc > 2 ? std::atoi(argv[2]) : 10;
   std::filesystem::create_directories(out);
-  wc::RegisterRenderComponents(wc::ComponentRegistry::Global());
-  wc::RegisterAnimComponents(wc::ComponentRegistry::Global());
-  wc::RegisterFxComponents(wc::ComponentRegistry::Global());
+  wc::RegisterRenderComponents(::wc::Context::Current().Get<wc::ComponentRegistry>());
+  wc::RegisterAnimComponents(::wc::Context::Current().Get<wc::ComponentRegistry>());
+  wc::RegisterFxComponents(::wc::Context::Current().Get<wc::ComponentRegistry>());
   wc::DisplayOptions options;
   options.offscreen = true;
   auto display = wc::Display::Create(options);

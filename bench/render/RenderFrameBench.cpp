@@ -14,9 +14,9 @@
 namespace {
 
 void BM_OffscreenFrame540x960(benchmark::State& state) {
-  wc::RegisterRenderComponents(wc::ComponentRegistry::Global());
-  wc::RegisterAnimComponents(wc::ComponentRegistry::Global());
-  wc::RegisterFxComponents(wc::ComponentRegistry::Global());
+  wc::RegisterRenderComponents(::wc::Context::Current().Get<wc::ComponentRegistry>());
+  wc::RegisterAnimComponents(::wc::Context::Current().Get<wc::ComponentRegistry>());
+  wc::RegisterFxComponents(::wc::Context::Current().Get<wc::ComponentRegistry>());
   wc::DisplayOptions options;
   options.offscreen = true;
   auto display = wc::Display::Create(options);

@@ -50,19 +50,19 @@ void BuildScreen(Engine& engine) {
 }
 
 void BM_Layout200Elements(benchmark::State& state) {
-  RegisterUiComponents(ComponentRegistry::Global());
+  RegisterUiComponents(Context::Current().Get<ComponentRegistry>());
   testing::TestWorld world;
   world.AddScene("Empty", R"({"objects": []})");
   world.Load("Empty");
-  UiSystem::Global().Reset();
+  Context::Current().Get<UiSystem>().Reset();
   BuildScreen(world.engine());
   world.Step();
-  UiSystem::Global().Layout(true);  // glyphs rasterised once, outside the timing
+  Context::Current().Get<UiSystem>().Layout(true);  // glyphs rasterised once, outside the timing
   for (auto _ : state) {
-    UiSystem::Global().Layout(true);
-    benchmark::DoNotOptimize(UiSystem::Global().drawList().quads.data());
+    Context::Current().Get<UiSystem>().Layout(true);
+    benchmark::DoNotOptimize(Context::Current().Get<UiSystem>().drawList().quads.data());
   }
-  state.counters["quads"] = static_cast<double>(UiSystem::Global().drawList().quads.size());
+  state.counters["quads"] = static_cast<double>(Context::Current().Get<UiSystem>().drawList().quads.size());
 }
 BENCHMARK(BM_Layout200Elements)->Unit(benchmark::kMicrosecond);
 

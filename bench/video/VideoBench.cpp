@@ -68,13 +68,13 @@ BENCHMARK(BM_DecodeSoundTrack)->Unit(benchmark::kMillisecond);
 // One 60 Hz game frame of a looping player writing into a texture (a new picture every 4th frame at 15 fps).
 void BM_PlayerFrameIntoTexture(benchmark::State& state) {
   UseShippedAssets();
-  wc::RegisterVideoComponents(wc::ComponentRegistry::Global());
+  wc::RegisterVideoComponents(::wc::Context::Current().Get<wc::ComponentRegistry>());
   wc::testing::TestWorld world;
   world.AddScene("V", R"({"objects": [{"name": "Promo", "components": [{"type": "VideoPlayer",
       "clip": "videos/kite_harbor.webm", "loop": true, "playAudio": false}]}]})");
   if (!world.Load("V")) state.SkipWithError("scene did not load");
   auto* player = world.Find("Promo")->GetComponent<wc::VideoPlayer>();
-  auto& registry = wc::ui::UiTextureRegistry::Global();
+  auto& registry = ::wc::Context::Current().Get<wc::ui::UiTextureRegistry>();
   std::uint32_t id = registry.Create("bench", player->width(), player->height(),
                                      std::vector<std::uint8_t>(static_cast<std::size_t>(player->width() * player->height() * 4)));
   player->SetTargetTexture(id);

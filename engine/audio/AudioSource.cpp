@@ -37,18 +37,18 @@ void AudioSource::LoadClip() {
   loadTried_ = true;
   if (clipName_.empty()) return;
   std::string error;
-  clip_ = AudioSystem::Global().LoadClip(clipName_, error);
+  clip_ = Context::Current().Get<AudioSystem>().LoadClip(clipName_, error);
   if (!clip_) Log::Error(Where() + ": cannot load sound clip \"" + clipName_ + "\": " + error);
 }
 
 void AudioSource::SetVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  AudioSystem::Global().SetVolume(voice_, EffectiveVolume());
+  Context::Current().Get<AudioSystem>().SetVolume(voice_, EffectiveVolume());
 }
 
 void AudioSource::SetMute(bool mute) {
   mute_ = mute;
-  AudioSystem::Global().SetVolume(voice_, EffectiveVolume());
+  Context::Current().Get<AudioSystem>().SetVolume(voice_, EffectiveVolume());
 }
 
 void AudioSource::Awake() {
@@ -69,18 +69,18 @@ void AudioSource::Play() {
     warnedNoClip_ = true;
     return;
   }
-  AudioSystem::Global().Stop(voice_);
-  voice_ = AudioSystem::Global().Play(clip_, loop_, EffectiveVolume());
+  Context::Current().Get<AudioSystem>().Stop(voice_);
+  voice_ = Context::Current().Get<AudioSystem>().Play(clip_, loop_, EffectiveVolume());
   ++playCount_;
   lastPlayTime_ = Engine::HasCurrent() ? Engine::Current().time() : 0.0;
 }
 
 void AudioSource::Stop() {
-  if (voice_ != 0) AudioSystem::Global().Stop(voice_);
+  if (voice_ != 0) Context::Current().Get<AudioSystem>().Stop(voice_);
   voice_ = 0;
 }
 
-bool AudioSource::isPlaying() const { return voice_ != 0 && AudioSystem::Global().IsPlaying(voice_); }
+bool AudioSource::isPlaying() const { return voice_ != 0 && Context::Current().Get<AudioSystem>().IsPlaying(voice_); }
 
 void AudioSource::OnDisable() { Stop(); }
 void AudioSource::OnDestroy() { Stop(); }

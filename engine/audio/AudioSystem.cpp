@@ -70,11 +70,6 @@ int MixerVolume(float volume) {
 
 }  // namespace
 
-AudioSystem& AudioSystem::Global() {
-  static AudioSystem system;
-  return system;
-}
-
 double AudioSystem::Now() {
   return Engine::HasCurrent() ? Engine::Current().realtimeSinceStartup() : 0.0;
 }
@@ -98,7 +93,7 @@ void AudioSystem::StartInBackground() {
       std::lock_guard lock(slot->mutex);
       slot->result = std::move(opening);
     }
-    MainThread::Post([] { AudioSystem::Global().PollOpening(); });
+    MainThread::Post([] { Context::Current().Get<AudioSystem>().PollOpening(); });
   });
 }
 
@@ -115,6 +110,9 @@ void AudioSystem::PollOpening() {
 }
 
 // Touches no member: it may run on the opening thread while the game goes on.
+AudioSystem::AudioSystem() = default;
+AudioSystem::~AudioSystem() = default;
+
 AudioSystem::DeviceOpening AudioSystem::OpenDevice() {
   DeviceOpening result;
   if (InitSdlSubsystem(SDL_INIT_AUDIO) != 0) {

@@ -24,7 +24,10 @@ class AudioSystem {
   using CreatedOnFirstUse = void;
   using VoiceId = std::uint64_t;
 
-  static AudioSystem& Global();
+  AudioSystem();
+  ~AudioSystem();
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
 
   // Opens the sound device unless `headless`. When no device opens, logs one warning and stays silent.
   // Calling it again while started does nothing.

@@ -79,7 +79,7 @@ struct Display::Impl {
     float ratio = windowW > 0 ? static_cast<float>(pixelW) / static_cast<float>(windowW) : 1.0f;
     Screen::SetSize(pixelW, pixelH, ratio);
 #ifdef WC_HAS_UI
-    ui::UiSystem::Global().SetScreenSize(pixelW, pixelH);
+    Context::Current().Get<ui::UiSystem>().SetScreenSize(pixelW, pixelH);
 #endif
   }
 
@@ -252,7 +252,7 @@ void Display::Present() {
   if (!Engine::HasCurrent()) return;
   const ui::UiDrawList* ui = d.uiSource ? d.uiSource() : nullptr;
 #ifdef WC_HAS_UI
-  if (!d.uiSource) ui = &ui::UiSystem::Global().drawList();
+  if (!d.uiSource) ui = &Context::Current().Get<ui::UiSystem>().drawList();
 #endif
   d.renderer.RenderFrame(Engine::Current(), d.pixelW, d.pixelH, ui);
   // Read back before the swap: afterwards the back buffer's contents are undefined.

@@ -187,7 +187,7 @@ GLuint Renderer::Impl::UiTexture(const ui::UiTextureRef& ref) {
     return it == targets.end() ? whiteTexture : it->second.texture;
   }
   if (ref.source == ui::UiTextureSource::Registry) {
-    auto& registry = ui::UiTextureRegistry::Global();
+    auto& registry = Context::Current().Get<ui::UiTextureRegistry>();
     const ui::UiTexture* t = registry.Find(ref.id);
     const std::size_t pixelCount = t ? static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) : 0;
     if (!t || t->width <= 0 || t->height <= 0 || t->pixels.size() != pixelCount * ui::BytesPerPixel(t->format))
@@ -215,7 +215,7 @@ GLuint Renderer::Impl::UiTexture(const ui::UiTextureRef& ref) {
 }
 
 void Renderer::Impl::PruneUiTextures() {
-  auto& registry = ui::UiTextureRegistry::Global();
+  auto& registry = Context::Current().Get<ui::UiTextureRegistry>();
   if (registry.generation() == uiGeneration) return;
   uiGeneration = registry.generation();
   auto ids = registry.Ids();

@@ -27,7 +27,6 @@ class ComponentRegistry {
     std::function<std::vector<std::string>()> fieldNames;
   };
 
-  static ComponentRegistry& Global();
 
   // T needs a default constructor and `static void Fields(FieldTable<T>&)`.
   template <class T>

@@ -524,11 +524,6 @@ std::vector<std::string> ComponentRegistry::Names() const {
   return names;
 }
 
-ComponentRegistry& ComponentRegistry::Global() {
-  static ComponentRegistry registry;
-  return registry;
-}
-
 namespace detail {
 Color ParseHexColor(const std::string& text) {
   auto hex = [&](std::size_t i) -> float {

@@ -32,7 +32,7 @@ class SceneLoadError : public std::runtime_error {
 class SceneFiles final : public SceneSource {
  public:
   // Scenes and templates come from <assetRoot>/scenes and <assetRoot>/templates, or from inline texts.
-  explicit SceneFiles(std::filesystem::path assetRoot, const ComponentRegistry& registry = ComponentRegistry::Global());
+  explicit SceneFiles(std::filesystem::path assetRoot, const ComponentRegistry& registry = Context::Current().Get<ComponentRegistry>());
   ~SceneFiles() override;
 
   // Inline texts take precedence over files (tests, tools).

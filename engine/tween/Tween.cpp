@@ -132,7 +132,7 @@ Sequence& Sequence::InsertCallback(float atPosition, std::function<void()> callb
 
 Sequence DOTween::Sequence() {
   auto core = std::make_shared<detail::SequenceCore>();
-  Manager::Global().Add(core);
+  Context::Current().Get<Manager>().Add(core);
   return tween::Sequence(core);
 }
 
@@ -141,16 +141,11 @@ Tween DelayedCall(float seconds, std::function<void()> callback) {
   core->delay = std::max(0.0f, seconds);
   core->ease = Ease::Linear;
   core->onComplete = std::move(callback);
-  Manager::Global().Add(core);
+  Context::Current().Get<Manager>().Add(core);
   return Tween::FromCore(core);
 }
 
 // ---------------------------------------------------------------- manager
-
-Manager& Manager::Global() {
-  static Manager manager;
-  return manager;
-}
 
 void Manager::Add(std::shared_ptr<detail::Core> core) { active_.push_back(std::move(core)); }
 

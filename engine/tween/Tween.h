@@ -103,7 +103,6 @@ class Manager {
  public:
   // One per context, made the first time it is asked for.
   using CreatedOnFirstUse = void;
-  static Manager& Global();
   // Advances every playing top-level tween by `deltaSeconds`. Tweens made during the update wait for the
   // next one.
   void Update(float deltaSeconds);
@@ -123,9 +122,9 @@ class DOTween {
  public:
   static tween::Sequence Sequence();
   static int Kill(const Object& target, bool complete = false) {
-    return Manager::Global().KillTweensOf(target, complete);
+    return Context::Current().Get<Manager>().KillTweensOf(target, complete);
   }
-  static void KillAll() { Manager::Global().KillAll(); }
+  static void KillAll() { Context::Current().Get<Manager>().KillAll(); }
 };
 
 // Calls `callback` after `seconds` of game time.

@@ -144,7 +144,7 @@ Tween To(std::function<V()> get, std::function<void(V)> set, V end, float durati
   core->end = end;
   core->duration = std::max(0.0f, duration);
   if (target) core->links.push_back(target->Id());
-  Manager::Global().Add(core);
+  Context::Current().Get<Manager>().Add(core);
   return Tween::FromCore(core);
 }
 

@@ -5,7 +5,7 @@
 namespace wc::tween {
 
 void TweenModule::BeforeRender() {
-  if (Engine::HasCurrent()) Manager::Global().Update(Engine::Current().deltaTime());
+  if (Engine::HasCurrent()) Context::Current().Get<Manager>().Update(Engine::Current().deltaTime());
 }
 
 }  // namespace wc::tween

@@ -41,7 +41,7 @@ void Button::Press() {
   // Copy: a handler may destroy this button.
   auto calls = onClickCalls;
   for (auto& call : calls) {
-    if (GameObject* target = call.target.Get()) UiCalls::Global().Invoke(*target, call.method);
+    if (GameObject* target = call.target.Get()) Context::Current().Get<UiCalls>().Invoke(*target, call.method);
   }
 }
 

@@ -17,10 +17,10 @@ void Canvas::Fields(FieldTable<Canvas>& t) {
 
 void Canvas::Awake() {
   rectTransform();
-  UiSystem::Global().RegisterCanvas(*this);
+  Context::Current().Get<UiSystem>().RegisterCanvas(*this);
 }
 
-void Canvas::OnDestroy() { UiSystem::Global().UnregisterCanvas(*this); }
+void Canvas::OnDestroy() { Context::Current().Get<UiSystem>().UnregisterCanvas(*this); }
 
 const ScreenProjector* Canvas::camera() const {
   if (projector_) return projector_;
@@ -49,7 +49,7 @@ RectTransform& Canvas::rectTransform() {
 }
 
 float Canvas::scaleFactor() const {
-  Vector2 screen = UiSystem::Global().ScreenSize();
+  Vector2 screen = Context::Current().Get<UiSystem>().ScreenSize();
   if (auto* scaler = gameObject().GetComponent<CanvasScaler>()) return scaler->ComputeScale(screen);
   return 1.0f;
 }
@@ -67,7 +67,7 @@ void Canvas::PlaceRoot() {
     rt.LayoutIn(Rect{});
     return;
   }
-  Vector2 screen = UiSystem::Global().ScreenSize();
+  Vector2 screen = Context::Current().Get<UiSystem>().ScreenSize();
   float s = scaleFactor();
   rt.drivenByCanvas_ = true;
   rt.anchorMin_ = rt.anchorMax_ = {0, 0};

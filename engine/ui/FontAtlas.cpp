@@ -33,11 +33,6 @@ struct FontAtlas::Face {
   bool failed = false;
 };
 
-FontAtlas& FontAtlas::Global() {
-  static FontAtlas atlas;
-  return atlas;
-}
-
 FontAtlas::FontAtlas() = default;
 
 FontAtlas::~FontAtlas() {
@@ -138,7 +133,7 @@ bool FontAtlas::Pack(int w, int h, int& x, int& y, Page*& page) {
   p.side = pages_.empty() && fitsFirst ? kFirstPageSize : kPageSize;
   // Coverage only: the renderer draws it as white with that alpha.
   p.pixels.assign(static_cast<std::size_t>(p.side) * p.side, 0);
-  p.texture = UiTextureRegistry::Global().Create("font-atlas", p.side, p.side, p.pixels, UiPixelFormat::Coverage8);
+  p.texture = Context::Current().Get<UiTextureRegistry>().Create("font-atlas", p.side, p.side, p.pixels, UiPixelFormat::Coverage8);
   pages_.push_back(std::move(p));
   return tryPage(pages_.back());
 }
@@ -194,13 +189,13 @@ const Glyph* FontAtlas::GetGlyph(const std::string& font, int pixelSize, char32_
 void FontAtlas::FlushPages() {
   for (Page& p : pages_) {
     if (!p.dirty) continue;
-    UiTextureRegistry::Global().Update(p.texture, p.side, p.side, p.pixels, UiPixelFormat::Coverage8);
+    Context::Current().Get<UiTextureRegistry>().Update(p.texture, p.side, p.side, p.pixels, UiPixelFormat::Coverage8);
     p.dirty = false;
   }
 }
 
 void FontAtlas::Clear() {
-  for (Page& p : pages_) UiTextureRegistry::Global().Remove(p.texture);
+  for (Page& p : pages_) Context::Current().Get<UiTextureRegistry>().Remove(p.texture);
   pages_.clear();
   glyphs_.clear();
   ++generation_;

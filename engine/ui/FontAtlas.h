@@ -30,7 +30,6 @@ class FontAtlas {
  public:
   // One per context, made the first time it is asked for.
   using CreatedOnFirstUse = void;
-  static FontAtlas& Global();
   FontAtlas();  // out of line: Face is complete only in the .cpp
   ~FontAtlas();
 

@@ -99,7 +99,7 @@ void Image::SetFillAmount(float v) { fillAmount_ = std::isnan(v) ? 0.0f : Mathf:
 
 bool Image::SetTexturePath(const std::string& assetPath) {
   texturePath_ = assetPath;
-  std::uint32_t id = UiTextureRegistry::Global().LoadAsset(assetPath);
+  std::uint32_t id = Context::Current().Get<UiTextureRegistry>().LoadAsset(assetPath);
   texture_ = id ? UiTextureRef{UiTextureSource::Registry, id} : UiTextureRef{};
   return id != 0;
 }

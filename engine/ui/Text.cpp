@@ -50,7 +50,7 @@ struct Line {
 };
 
 float Advance(const std::string& font, int px, char32_t c) {
-  const Glyph* g = FontAtlas::Global().GetGlyph(font, px, c);
+  const Glyph* g = Context::Current().Get<FontAtlas>().GetGlyph(font, px, c);
   return g ? g->advance : 0.0f;
 }
 
@@ -125,7 +125,7 @@ void Text::Fields(FieldTable<Text>& t) {
 Vector2 Text::PreferredSize(float ppu, float wrapWidth) {
   int px = PixelSize(fontSize, ppu);
   FontMetrics m;
-  if (px == 0 || !FontAtlas::Global().GetMetrics(font, px, m)) return {};
+  if (px == 0 || !Context::Current().Get<FontAtlas>().GetMetrics(font, px, m)) return {};
   auto lines = BreakLines(font, px, DecodeUtf8(text_), wrapWidth < 0 ? -1 : wrapWidth * ppu);
   float w = 0;
   for (auto& l : lines) w = std::max(w, l.width);
@@ -137,12 +137,12 @@ void Text::Populate(UiMesh& mesh, const Rect& rect, float ppu) {
   if (text_.empty() || !(ppu > 0)) return;
   CacheKey key{text_, font, fontSize, lineSpacing, outlineWidth, ppu, static_cast<int>(alignment),
                static_cast<int>(horizontalOverflow), drawColor(), outlineColor * tint, rect,
-               FontAtlas::Global().generation()};
+               Context::Current().Get<FontAtlas>().generation()};
   if (!cached_ || !(key == cacheKey_)) {
     cache_.clear();
     Build(cache_, rect, ppu);
     // Building may have rebuilt a full atlas; key on the generation the quads refer to.
-    key.atlasGeneration = FontAtlas::Global().generation();
+    key.atlasGeneration = Context::Current().Get<FontAtlas>().generation();
     cacheKey_ = std::move(key);
     cached_ = true;
   }
@@ -153,7 +153,7 @@ void Text::Build(std::vector<UiQuad>& out, const Rect& rect, float ppu) {
   UiMesh mesh;
   int px = PixelSize(fontSize, ppu);
   FontMetrics m;
-  FontAtlas& atlas = FontAtlas::Global();
+  FontAtlas& atlas = Context::Current().Get<FontAtlas>();
   if (px == 0 || !atlas.GetMetrics(font, px, m)) return;
   // Glyphs are rasterised at the on-screen pixel size; geometry goes back to local units.
   float unit = 1.0f / ppu;

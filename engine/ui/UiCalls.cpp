@@ -4,11 +4,6 @@
 
 namespace wc::ui {
 
-UiCalls& UiCalls::Global() {
-  static UiCalls calls;
-  return calls;
-}
-
 bool UiCalls::Invoke(GameObject& target, const std::string& method) const {
   auto it = methods_.find(method);
   if (it != methods_.end()) {

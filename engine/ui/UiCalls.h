@@ -17,7 +17,6 @@ class UiCalls {
  public:
   // One per context, made the first time it is asked for.
   using CreatedOnFirstUse = void;
-  static UiCalls& Global();
 
   template <class T>
   void Register(const std::string& method, void (T::*fn)()) {
@@ -52,7 +51,7 @@ struct FieldCodec<ui::PersistentCall> {
     if (!r.IsArray() || r.ArraySize() != 2) throw FieldError("expected [{\"ref\": id}, \"MethodName\"]");
     FieldCodec<Ref<GameObject>>::Read(*r.Element(0), out.target);
     out.method = r.Element(1)->ReadString();
-    if (!ui::UiCalls::Global().Has(out.method)) throw FieldError("no click method named \"" + out.method + "\" is registered");
+    if (!Context::Current().Get<ui::UiCalls>().Has(out.method)) throw FieldError("no click method named \"" + out.method + "\" is registered");
   }
 };
 }  // namespace wc

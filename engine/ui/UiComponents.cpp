@@ -29,7 +29,7 @@ void DefineUiSettings(Settings& settings) {
 }
 
 void ApplyUiSettings(const Settings& settings) {
-  UiSystem& ui = UiSystem::Global();
+  UiSystem& ui = Context::Current().Get<UiSystem>();
   if (settings.IsDefined("ui.screen_width") && settings.IsDefined("ui.screen_height")) {
     ui.SetScreenSize(static_cast<int>(settings.GetInt("ui.screen_width")),
                      static_cast<int>(settings.GetInt("ui.screen_height")));

@@ -87,11 +87,6 @@ bool PointInQuad(Vector2 p, const Vector2 (&q)[4]) {
 
 // ---------------------------------------------------------------- set-up
 
-UiSystem& UiSystem::Global() {
-  static UiSystem system;
-  return system;
-}
-
 void UiSystem::SetScreenSize(int width, int height) {
   if (width <= 0 || height <= 0 || width > 65536 || height > 65536) {
     Log::Warning("ui: ignoring screen size " + std::to_string(width) + "x" + std::to_string(height));
@@ -158,7 +153,7 @@ void UiSystem::Layout(bool buildDrawList) {
   }
   hits_.clear();
   for (Canvas* c : SortedCanvases()) LayoutCanvas(*c, buildDrawList);
-  if (buildDrawList) FontAtlas::Global().Commit();
+  if (buildDrawList) Context::Current().Get<FontAtlas>().Commit();
 }
 
 Vector2 UiSystem::ToScreen(const Canvas& canvas, Vector3 world) const {
@@ -437,12 +432,12 @@ void UiSystem::MoveAndDrag(PointerState& p) {
 
 // ---------------------------------------------------------------- module
 
-void UiModule::PollEvents() { UiSystem::Global().ProcessPointerEvents(); }
-void UiModule::BeforeRender() { UiSystem::Global().Layout(buildDrawList_); }
+void UiModule::PollEvents() { Context::Current().Get<UiSystem>().ProcessPointerEvents(); }
+void UiModule::BeforeRender() { Context::Current().Get<UiSystem>().Layout(buildDrawList_); }
 void UiModule::OnSceneLoaded(Scene& /*scene*/) {
   // Pressed and hovered objects of the old scene are gone; input queued for the next frame stays.
-  UiSystem::Global().ForgetPointers();
-  UiSystem::Global().Layout(false);
+  Context::Current().Get<UiSystem>().ForgetPointers();
+  Context::Current().Get<UiSystem>().Layout(false);
 }
 
 }  // namespace wc::ui

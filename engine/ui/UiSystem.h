@@ -30,7 +30,6 @@ class UiSystem {
  public:
   // One per context, made the first time it is asked for.
   using CreatedOnFirstUse = void;
-  static UiSystem& Global();
 
   // The window's size in pixels (headless: the "ui.screen_width" x "ui.screen_height" settings, 540x960).
   void SetScreenSize(int width, int height);

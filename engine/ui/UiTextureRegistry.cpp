@@ -9,11 +9,6 @@
 
 namespace wc::ui {
 
-UiTextureRegistry& UiTextureRegistry::Global() {
-  static UiTextureRegistry registry;
-  return registry;
-}
-
 namespace {
 bool SizeOk(int width, int height, std::size_t bytes, UiPixelFormat format) {
   if (width <= 0 || height <= 0 || width > UiTextureRegistry::kMaxSide || height > UiTextureRegistry::kMaxSide) return false;

@@ -32,7 +32,6 @@ class UiTextureRegistry {
  public:
   // One per context, made the first time it is asked for.
   using CreatedOnFirstUse = void;
-  static UiTextureRegistry& Global();
 
   // Largest side accepted, so a bad size from a file cannot request a huge buffer.
   static constexpr int kMaxSide = 8192;

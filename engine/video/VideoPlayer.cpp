@@ -130,7 +130,7 @@ void VideoPlayer::SetPlayAudio(bool play) {
 
 void VideoPlayer::SetVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  AudioSystem::Global().SetVolume(voice_, volume_);
+  Context::Current().Get<AudioSystem>().SetVolume(voice_, volume_);
 }
 
 bool VideoPlayer::PrepareSound() {
@@ -151,15 +151,15 @@ bool VideoPlayer::PrepareSound() {
 void VideoPlayer::StartSound() {
   StopSound();
   if (!playAudio_ || !PrepareSound()) return;
-  voice_ = AudioSystem::Global().Play(sound_, false, volume_);
+  voice_ = Context::Current().Get<AudioSystem>().Play(sound_, false, volume_);
 }
 
 void VideoPlayer::StopSound() {
-  if (voice_ != 0) AudioSystem::Global().Stop(voice_);
+  if (voice_ != 0) Context::Current().Get<AudioSystem>().Stop(voice_);
   voice_ = 0;
 }
 
-bool VideoPlayer::isAudioPlaying() const { return voice_ != 0 && AudioSystem::Global().IsPlaying(voice_); }
+bool VideoPlayer::isAudioPlaying() const { return voice_ != 0 && Context::Current().Get<AudioSystem>().IsPlaying(voice_); }
 
 // ------------------------------------------------------------------ transport
 
@@ -177,7 +177,7 @@ void VideoPlayer::Play() {
   }
   if (playing_ && paused_) {
     paused_ = false;
-    AudioSystem::Global().SetVoicePaused(voice_, false);
+    Context::Current().Get<AudioSystem>().SetVoicePaused(voice_, false);
     return;
   }
   if (playing_) return;
@@ -204,7 +204,7 @@ void VideoPlayer::Play() {
 void VideoPlayer::Pause() {
   if (!playing_ || paused_) return;
   paused_ = true;
-  AudioSystem::Global().SetVoicePaused(voice_, true);
+  Context::Current().Get<AudioSystem>().SetVoicePaused(voice_, true);
 }
 
 void VideoPlayer::Stop() {
@@ -322,7 +322,7 @@ void VideoPlayer::SetTargetTexture(std::uint32_t registryId) {
 void VideoPlayer::WritePicture() {
   int w = decoder_->width();
   int h = decoder_->height();
-  auto& registry = ui::UiTextureRegistry::Global();
+  auto& registry = Context::Current().Get<ui::UiTextureRegistry>();
   const ui::UiTexture* target = targetTexture_ != 0 ? registry.Find(targetTexture_) : nullptr;
   if (targetTexture_ != 0 && !target) {
     if (!warnedTarget_) Log::Error(Where() + ": target texture " + std::to_string(targetTexture_) + " does not exist");

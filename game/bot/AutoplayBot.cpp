@@ -235,7 +235,7 @@ void AutoplayBot::PlayGame() {
 }
 
 void AutoplayBot::Drag(Vector2 delta) {
-  Vector2 screen = ui::UiSystem::Global().ScreenSize();
+  Vector2 screen = Context::Current().Get<ui::UiSystem>().ScreenSize();
   DragHandler* surface = FindObjectOfType<DragHandler>();
   if (pressing_ && (!surface || !(surface->Id() == surface_))) {
     // A new game scene: the finger of the last one is gone with it.

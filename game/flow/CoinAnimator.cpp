@@ -17,7 +17,7 @@ namespace wc {
 
 namespace {
 const ScreenProjector* MainCamera() {
-  if (const ScreenProjector* camera = ui::UiSystem::Global().MainCamera()) return camera;
+  if (const ScreenProjector* camera = Context::Current().Get<ui::UiSystem>().MainCamera()) return camera;
   return Camera::main();
 }
 }  // namespace

@@ -37,7 +37,7 @@ void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<TitlePresentProgress>("TitlePresentProgress");
 
   // Click targets scene files may name.
-  ui::UiCalls::Global().Register("GoToGameScene", &CustomerRequestUIManager::GoToGameScene);
+  Context::Current().Get<ui::UiCalls>().Register("GoToGameScene", &CustomerRequestUIManager::GoToGameScene);
 }
 
 }  // namespace wc

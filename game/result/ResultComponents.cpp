@@ -16,7 +16,7 @@ void RegisterResultComponents(ComponentRegistry& registry) {
   registry.Register<CustomerResult>("CustomerResult");
   registry.Register<FishResult>("FishResult");
   registry.Register<ResultHeadline>("ResultHeadline");
-  ui::UiCalls::Global().Register("GoNextLevel", &ResultManager::GoNextLevel);
+  Context::Current().Get<ui::UiCalls>().Register("GoNextLevel", &ResultManager::GoNextLevel);
 }
 
 }  // namespace wc

@@ -22,7 +22,7 @@ std::uint32_t OurGamesVideoClip::CreateRenderTexture(int width, int height) {
     return 0;
   std::vector<std::uint8_t> black(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
   for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
-  return ui::UiTextureRegistry::Global().Create("promo video " + gameObject().name, width, height, std::move(black));
+  return Context::Current().Get<ui::UiTextureRegistry>().Create("promo video " + gameObject().name, width, height, std::move(black));
 }
 
 void OurGamesVideoClip::Awake() {
@@ -67,7 +67,7 @@ void OurGamesVideoClip::OnDestroy() {
   if (renderTexture_ == 0) return;
   if (_videoPlayer) _videoPlayer->SetTargetTexture(0);
   if (_rawImageForVideo) _rawImageForVideo->SetTexture({});
-  ui::UiTextureRegistry::Global().Remove(renderTexture_);
+  Context::Current().Get<ui::UiTextureRegistry>().Remove(renderTexture_);
   renderTexture_ = 0;
 }
 

@@ -19,7 +19,7 @@ void RegisterSettingsComponents(ComponentRegistry& registry) {
   registry.Register<CoinRewardManager>("CoinRewardManager");
   registry.Register<OurGamesVideoClip>("OurGamesVideoClip");
 
-  auto& calls = ui::UiCalls::Global();
+  auto& calls = Context::Current().Get<ui::UiCalls>();
   calls.Register("SwitchToggle", &ToggleMobileUI::SwitchToggle);
   calls.Register("Show", &SettingsPanel::Show);
   calls.Register("Hide", &SettingsPanel::Hide);

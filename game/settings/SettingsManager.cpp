@@ -20,7 +20,7 @@ void SettingsManager::Start() {
 
   sound->OnValueChanged += [](bool isOn) {
     SoundActive::SetValue(isOn);
-    AudioSystem::Global().SetMuted(!isOn);
+    Context::Current().Get<AudioSystem>().SetMuted(!isOn);
   };
   vibration->OnValueChanged += [](bool isOn) { VibrationActive::SetValue(isOn); };
 }

@@ -130,7 +130,7 @@ HouseAdOverlay* HouseAdOverlay::Show(Kind kind, const PromotedGame& game, bool u
           auto* raw = creative->AddComponent<ui::RawImage>();
           raw->raycastTarget = true;
           int w = player->width(), h = player->height();
-          overlay->videoTexture_ = ui::UiTextureRegistry::Global().Create(
+          overlay->videoTexture_ = Context::Current().Get<ui::UiTextureRegistry>().Create(
               "house-ad-video", w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 0));
           raw->SetTexture(ui::UiTextureRef{ui::UiTextureSource::Registry, overlay->videoTexture_});
           player->SetTargetTexture(overlay->videoTexture_);
@@ -250,7 +250,7 @@ void HouseAdOverlay::OnVideoEnd() {
 void HouseAdOverlay::OnDestroy() {
   if (videoTexture_) {
     if (VideoPlayer* player = video_.Get()) player->SetTargetTexture(0);
-    ui::UiTextureRegistry::Global().Remove(videoTexture_);
+    Context::Current().Get<ui::UiTextureRegistry>().Remove(videoTexture_);
     videoTexture_ = 0;
   }
 }

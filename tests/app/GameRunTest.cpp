@@ -48,7 +48,7 @@ class GameRunTest : public ::testing::Test {
     // No desktop notification service on a test machine; the schedule is still kept on disk.
     settings.SetFromText("notifications.desktop", "false", "test");
     app::ApplyAllSettings(settings);
-    app::RegisterAllComponents(ComponentRegistry::Global());
+    app::RegisterAllComponents(Context::Current().Get<ComponentRegistry>());
   }
 };
 

@@ -25,7 +25,7 @@ TEST(ScenePreload, TheModelsOfAShippedSceneAreParsedOnceAndShared) {
 // The form a scene names a template in is the one its loader takes: an object {"template": NAME}, or a
 // template field holding the name as text.
 TEST(ScenePreload, TemplatesNamedByObjectsAndFieldsAreFollowedAndBadFilesAreLeftAlone) {
-  RegisterAllComponents(ComponentRegistry::Global());
+  RegisterAllComponents(Context::Current().Get<ComponentRegistry>());
   testing::TempDir root("wc-preload");
   std::filesystem::create_directories(root.path() / "scenes");
   std::filesystem::create_directories(root.path() / "templates");
@@ -45,7 +45,7 @@ TEST(ScenePreload, TemplatesNamedByObjectsAndFieldsAreFollowedAndBadFilesAreLeft
 
 // The shipped result scene names its fish set only through a template field; its six fish come along.
 TEST(ScenePreload, TheResultScenesFishSetIsPreloaded) {
-  RegisterAllComponents(ComponentRegistry::Global());
+  RegisterAllComponents(Context::Current().Get<ComponentRegistry>());
   testing::TempDir root("wc-preload-result");
   std::filesystem::create_directories(root.path() / "scenes");
   std::filesystem::create_directories(root.path() / "templates");

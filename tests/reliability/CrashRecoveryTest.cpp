@@ -38,7 +38,7 @@ int RunInChild(const fs::path& dataDir, const fs::path& traceFile, int levels, c
     settings.SetFromText("engine.random_seed", "7", "test");
     settings.SetFromText("notifications.desktop", "false", "test");
     app::ApplyAllSettings(settings);
-    app::RegisterAllComponents(ComponentRegistry::Global());
+    app::RegisterAllComponents(Context::Current().Get<ComponentRegistry>());
     arm();
     app::RunOptions options;
     options.headless = true;

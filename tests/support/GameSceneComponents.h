@@ -14,7 +14,7 @@
 
 namespace wc::testing {
 
-inline void RegisterGameSceneComponents(ComponentRegistry& r = ComponentRegistry::Global()) {
+inline void RegisterGameSceneComponents(ComponentRegistry& r = Context::Current().Get<ComponentRegistry>()) {
   ui::RegisterUiComponents(r);
   RegisterRenderComponents(r);
   RegisterAnimComponents(r);

@@ -31,10 +31,10 @@ ScriptedServices::~ScriptedServices() {
 }
 
 GameWorld::GameWorld() {
-  app::RegisterAllComponents(ComponentRegistry::Global());
-  ui::UiSystem::Global().Reset();
+  app::RegisterAllComponents(Context::Current().Get<ComponentRegistry>());
+  Context::Current().Get<ui::UiSystem>().Reset();
   ui::PointerInput::Clear();
-  ui::UiSystem::Global().SetScreenSize(540, 960);
+  Context::Current().Get<ui::UiSystem>().SetScreenSize(540, 960);
   tween::DOTween::KillAll();
   modules.push_back(world.engine().AddModule(ModulePhase::Simulation, physics));
   modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
@@ -44,7 +44,7 @@ GameWorld::GameWorld() {
 GameWorld::~GameWorld() {
   modules.clear();
   tween::DOTween::KillAll();
-  ui::UiSystem::Global().Reset();
+  Context::Current().Get<ui::UiSystem>().Reset();
   ui::PointerInput::Clear();
 }
 

@@ -13,8 +13,8 @@ namespace {
 class AnimatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderComponents(ComponentRegistry::Global());
-    RegisterAnimComponents(ComponentRegistry::Global());
+    RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
+    RegisterAnimComponents(Context::Current().Get<ComponentRegistry>());
     world.AddScene("Fish", R"({"objects": [
       {"name": "Fish", "components": [
         {"type": "Model", "model": "fish_clown"},
@@ -127,8 +127,8 @@ TEST_F(AnimatorTest, EvaluatesOnTheGameClockHeadless) {
 }
 
 TEST(AnimatorFields, MalformedControllerStopsTheLoad) {
-  RegisterRenderComponents(ComponentRegistry::Global());
-  RegisterAnimComponents(ComponentRegistry::Global());
+  RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
+  RegisterAnimComponents(Context::Current().Get<ComponentRegistry>());
   TestWorld world;
   const char* bad[] = {R"([["Swim", "Swim", "sometimes"]])", R"([[]])", R"(["Swim"])", R"([["Swim", "Swim", "loop", 1, 2]])"};
   for (const char* states : bad) {

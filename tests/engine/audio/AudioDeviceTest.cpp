@@ -20,7 +20,7 @@ class AudioDeviceTest : public ::testing::Test {
     oldDriver = old ? old : "";
   }
   void TearDown() override {
-    AudioSystem::Global().Shutdown();
+    Context::Current().Get<AudioSystem>().Shutdown();
     if (oldDriver.empty()) {
       unsetenv("SDL_AUDIODRIVER");
     } else {
@@ -29,7 +29,7 @@ class AudioDeviceTest : public ::testing::Test {
   }
   std::shared_ptr<AudioClip> Clip(const char* name) {
     std::string error;
-    auto clip = AudioSystem::Global().LoadClip(name, error);
+    auto clip = Context::Current().Get<AudioSystem>().LoadClip(name, error);
     EXPECT_TRUE(clip) << error;
     return clip;
   }
@@ -39,58 +39,58 @@ class AudioDeviceTest : public ::testing::Test {
 
 TEST_F(AudioDeviceTest, DummyDevicePlaysStopsAndLetsTheOldestGiveWay) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  AudioSystem::Global().Start(/*headless=*/false);
-  ASSERT_TRUE(AudioSystem::Global().hasDevice());
+  Context::Current().Get<AudioSystem>().Start(/*headless=*/false);
+  ASSERT_TRUE(Context::Current().Get<AudioSystem>().hasDevice());
   auto clip = Clip("sounds/success.wav");
-  auto first = AudioSystem::Global().Play(clip, /*loop=*/true, 1.0f);
-  EXPECT_TRUE(AudioSystem::Global().IsPlaying(first));
-  AudioSystem::Global().SetMuted(true);
-  AudioSystem::Global().SetVoicePaused(first, true);
-  EXPECT_TRUE(AudioSystem::Global().IsPlaying(first));
-  AudioSystem::Global().SetVoicePaused(first, false);
-  AudioSystem::Global().SetMuted(false);
+  auto first = Context::Current().Get<AudioSystem>().Play(clip, /*loop=*/true, 1.0f);
+  EXPECT_TRUE(Context::Current().Get<AudioSystem>().IsPlaying(first));
+  Context::Current().Get<AudioSystem>().SetMuted(true);
+  Context::Current().Get<AudioSystem>().SetVoicePaused(first, true);
+  EXPECT_TRUE(Context::Current().Get<AudioSystem>().IsPlaying(first));
+  Context::Current().Get<AudioSystem>().SetVoicePaused(first, false);
+  Context::Current().Get<AudioSystem>().SetMuted(false);
   // More voices than mixer channels: the oldest is cut, nothing breaks.
   std::uint64_t last = 0;
-  for (int i = 0; i < 40; ++i) last = AudioSystem::Global().Play(clip, true, 0.5f);
-  EXPECT_FALSE(AudioSystem::Global().IsPlaying(first));
-  EXPECT_TRUE(AudioSystem::Global().IsPlaying(last));
-  EXPECT_LE(AudioSystem::Global().PlayingVoiceCount(), 32);
-  AudioSystem::Global().Stop(last);
-  EXPECT_FALSE(AudioSystem::Global().IsPlaying(last));
+  for (int i = 0; i < 40; ++i) last = Context::Current().Get<AudioSystem>().Play(clip, true, 0.5f);
+  EXPECT_FALSE(Context::Current().Get<AudioSystem>().IsPlaying(first));
+  EXPECT_TRUE(Context::Current().Get<AudioSystem>().IsPlaying(last));
+  EXPECT_LE(Context::Current().Get<AudioSystem>().PlayingVoiceCount(), 32);
+  Context::Current().Get<AudioSystem>().Stop(last);
+  EXPECT_FALSE(Context::Current().Get<AudioSystem>().IsPlaying(last));
 }
 
 TEST_F(AudioDeviceTest, ADeviceOpenedInTheBackgroundIsTakenUpByTheNextSound) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  AudioSystem::Global().StartInBackground();
-  AudioSystem::Global().SetMuted(true);
+  Context::Current().Get<AudioSystem>().StartInBackground();
+  Context::Current().Get<AudioSystem>().SetMuted(true);
   auto clip = Clip("sounds/strike.wav");
   // Sounds asked for while the device opens play on the clock; the first one after it opened is heard.
-  for (int tries = 0; tries < 500 && !AudioSystem::Global().hasDevice(); ++tries) {
-    AudioSystem::Global().Play(clip, false, 1.0f);
+  for (int tries = 0; tries < 500 && !Context::Current().Get<AudioSystem>().hasDevice(); ++tries) {
+    Context::Current().Get<AudioSystem>().Play(clip, false, 1.0f);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(AudioSystem::Global().hasDevice());
-  EXPECT_TRUE(AudioSystem::Global().muted());
-  EXPECT_TRUE(AudioSystem::Global().IsPlaying(AudioSystem::Global().Play(clip, true, 1.0f)));
+  ASSERT_TRUE(Context::Current().Get<AudioSystem>().hasDevice());
+  EXPECT_TRUE(Context::Current().Get<AudioSystem>().muted());
+  EXPECT_TRUE(Context::Current().Get<AudioSystem>().IsPlaying(Context::Current().Get<AudioSystem>().Play(clip, true, 1.0f)));
 }
 
 TEST_F(AudioDeviceTest, AShutdownWhileTheDeviceOpensWaitsForItAndClosesIt) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  AudioSystem::Global().StartInBackground();
-  AudioSystem::Global().Shutdown();
-  EXPECT_FALSE(AudioSystem::Global().hasDevice());
-  EXPECT_FALSE(AudioSystem::Global().started());
-  AudioSystem::Global().Start(/*headless=*/false);
-  EXPECT_TRUE(AudioSystem::Global().hasDevice());
+  Context::Current().Get<AudioSystem>().StartInBackground();
+  Context::Current().Get<AudioSystem>().Shutdown();
+  EXPECT_FALSE(Context::Current().Get<AudioSystem>().hasDevice());
+  EXPECT_FALSE(Context::Current().Get<AudioSystem>().started());
+  Context::Current().Get<AudioSystem>().Start(/*headless=*/false);
+  EXPECT_TRUE(Context::Current().Get<AudioSystem>().hasDevice());
 }
 
 TEST_F(AudioDeviceTest, NoDeviceRunsSilentAfterExactlyOneWarning) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  AudioSystem::Global().Start(/*headless=*/false);
-  EXPECT_FALSE(AudioSystem::Global().hasDevice());
-  AudioSystem::Global().Shutdown();
-  AudioSystem::Global().Start(/*headless=*/false);
-  EXPECT_FALSE(AudioSystem::Global().hasDevice());
+  Context::Current().Get<AudioSystem>().Start(/*headless=*/false);
+  EXPECT_FALSE(Context::Current().Get<AudioSystem>().hasDevice());
+  Context::Current().Get<AudioSystem>().Shutdown();
+  Context::Current().Get<AudioSystem>().Start(/*headless=*/false);
+  EXPECT_FALSE(Context::Current().Get<AudioSystem>().hasDevice());
   int warnings = 0;
   for (const auto& line : world.log().Lines()) {
     if (line.text.starts_with("Audio: no sound device")) {
@@ -100,10 +100,10 @@ TEST_F(AudioDeviceTest, NoDeviceRunsSilentAfterExactlyOneWarning) {
   }
   EXPECT_EQ(warnings, 1);
   // Silent, but the clock-driven voices still answer.
-  auto voice = AudioSystem::Global().Play(Clip("sounds/strike.wav"), false, 1.0f);
-  EXPECT_TRUE(AudioSystem::Global().IsPlaying(voice));
+  auto voice = Context::Current().Get<AudioSystem>().Play(Clip("sounds/strike.wav"), false, 1.0f);
+  EXPECT_TRUE(Context::Current().Get<AudioSystem>().IsPlaying(voice));
   world.StepSeconds(0.5);
-  EXPECT_FALSE(AudioSystem::Global().IsPlaying(voice));
+  EXPECT_FALSE(Context::Current().Get<AudioSystem>().IsPlaying(voice));
 }
 
 }  // namespace

@@ -20,12 +20,12 @@ std::string OneSource(const std::string& fields) {
 class AudioSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAudioComponents(ComponentRegistry::Global());
-    AudioSystem::Global().Start(/*headless=*/true);
+    RegisterAudioComponents(Context::Current().Get<ComponentRegistry>());
+    Context::Current().Get<AudioSystem>().Start(/*headless=*/true);
   }
   void TearDown() override {
-    AudioSystem::Global().SetMuted(false);
-    AudioSystem::Global().Shutdown();
+    Context::Current().Get<AudioSystem>().SetMuted(false);
+    Context::Current().Get<AudioSystem>().Shutdown();
   }
   AudioSource& Load(const std::string& fields) {
     world.AddScene("S", OneSource(fields));
@@ -51,7 +51,7 @@ TEST_F(AudioSourceTest, HeadlessPlayRecordsAndLastsTheClipLength) {
   s.Play();
   s.Play();  // a restart, not a second voice
   EXPECT_EQ(s.playCount(), 3);
-  EXPECT_EQ(AudioSystem::Global().PlayingVoiceCount(), 1);
+  EXPECT_EQ(Context::Current().Get<AudioSystem>().PlayingVoiceCount(), 1);
 }
 
 TEST_F(AudioSourceTest, PlayOnAwakeAndLoopKeepPlayingUntilStopped) {
@@ -65,13 +65,13 @@ TEST_F(AudioSourceTest, PlayOnAwakeAndLoopKeepPlayingUntilStopped) {
 
 TEST_F(AudioSourceTest, GlobalMuteSilencesButStillPlaysAndRecords) {
   AudioSource& s = Load(R"("clip": "sounds/success.wav", "playOnAwake": false)");
-  AudioSystem::Global().SetMuted(true);
-  EXPECT_TRUE(AudioSystem::Global().muted());
+  Context::Current().Get<AudioSystem>().SetMuted(true);
+  EXPECT_TRUE(Context::Current().Get<AudioSystem>().muted());
   s.Play();
   EXPECT_TRUE(s.isPlaying());
   EXPECT_EQ(s.playCount(), 1);
-  AudioSystem::Global().SetMuted(false);
-  EXPECT_FALSE(AudioSystem::Global().muted());
+  Context::Current().Get<AudioSystem>().SetMuted(false);
+  EXPECT_FALSE(Context::Current().Get<AudioSystem>().muted());
   EXPECT_TRUE(s.isPlaying());
 }
 

@@ -30,7 +30,7 @@ class Recorder : public Behaviour {
   void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
 
   void Note(const std::string& hook) { Journal().push_back((label.empty() ? gameObject().name : label) + "." + hook); }
-  static void Register() { ComponentRegistry::Global().Register<Recorder>("Recorder"); }
+  static void Register() { Context::Current().Get<ComponentRegistry>().Register<Recorder>("Recorder"); }
 };
 
 // Journal entries with a given suffix, in order.

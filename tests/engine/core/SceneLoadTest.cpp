@@ -38,8 +38,8 @@ class SceneLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Recorder::Register();
-    ComponentRegistry::Global().Register<Loader>("Loader");
-    ComponentRegistry::Global().Register<Keeper>("Keeper");
+    Context::Current().Get<ComponentRegistry>().Register<Loader>("Loader");
+    Context::Current().Get<ComponentRegistry>().Register<Keeper>("Keeper");
     world.AddScene("First", R"({"objects": [
       {"name": "Asker", "components": [{"type": "Loader", "target": "Second"}]},
       {"name": "Keep", "components": [{"type": "Keeper"}]}]})");

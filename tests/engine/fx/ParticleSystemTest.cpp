@@ -12,8 +12,8 @@ namespace {
 class ParticleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderComponents(ComponentRegistry::Global());
-    RegisterFxComponents(ComponentRegistry::Global());
+    RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
+    RegisterFxComponents(Context::Current().Get<ComponentRegistry>());
     world.AddTemplate("Burst", R"({"name": "Burst", "components": [{"type": "ParticleSystem",
       "duration": 0.2, "burstCount": 24, "lifetime": [0.3, 0.5], "speed": [1, 2], "gravity": 5,
       "stopAction": "Destroy", "seed": 3}]})");

@@ -12,8 +12,8 @@ namespace {
 class TrailTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderComponents(ComponentRegistry::Global());
-    RegisterFxComponents(ComponentRegistry::Global());
+    RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
+    RegisterFxComponents(Context::Current().Get<ComponentRegistry>());
     world.AddScene("T", R"({"objects": [{"name": "Finger", "components": [{"type": "TrailRenderer",
       "time": 0.5, "minVertexDistance": 0.1}]}]})");
     ASSERT_TRUE(world.Load("T"));

@@ -7,7 +7,7 @@ namespace {
 
 class PhysicsSceneTest : public PhysicsTest {
  protected:
-  void SetUp() override { RegisterPhysicsComponents(ComponentRegistry::Global()); }
+  void SetUp() override { RegisterPhysicsComponents(Context::Current().Get<ComponentRegistry>()); }
 };
 
 TEST_F(PhysicsSceneTest, SceneFilesConfigureEveryComponent) {
@@ -66,7 +66,7 @@ TEST_F(PhysicsSceneTest, AnUnknownFieldStopsTheLoad) {
 }
 
 TEST(PhysicsWorldStart, AWorldCreatedAfterASceneLoadedTakesItsComponents) {
-  RegisterPhysicsComponents(ComponentRegistry::Global());
+  RegisterPhysicsComponents(Context::Current().Get<ComponentRegistry>());
   TestWorld world;
   world.AddScene("Two", R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]})");
   ASSERT_TRUE(world.Load("Two"));

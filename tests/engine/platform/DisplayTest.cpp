@@ -16,7 +16,7 @@ namespace {
 std::uint32_t BigEndian(const unsigned char* p) { return p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 TEST(Display, WritesAScreenshotOfTheFirstFrameOfEveryScene) {
-  RegisterRenderComponents(ComponentRegistry::Global());
+  RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
   auto dir = std::filesystem::temp_directory_path() / ("wc-display-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   DisplayOptions options;
@@ -50,7 +50,7 @@ TEST(Display, WritesAScreenshotOfTheFirstFrameOfEveryScene) {
 }
 
 TEST(Display, KeptShaderProgramsDrawTheSamePictureAsFreshlyCompiledOnes) {
-  RegisterRenderComponents(ComponentRegistry::Global());
+  RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
   TempDir cache("wc-programs");
   TestWorld world;
   world.AddScene("Lit", R"({"objects": [

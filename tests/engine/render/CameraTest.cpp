@@ -12,7 +12,7 @@ namespace {
 class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderComponents(ComponentRegistry::Global());
+    RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
     Screen::SetSize(540, 960);
     world.AddScene("C", R"({"objects": [
       {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 1, -10], "rotation": [10, 20, 0]},

@@ -54,7 +54,7 @@ std::shared_ptr<Mesh> QuadAfterManyVertices() {
 class RenderPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderComponents(ComponentRegistry::Global());
+    RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
     DisplayOptions options;
     options.offscreen = true;
     display = Display::Create(options);

@@ -22,9 +22,9 @@ struct Rgb {
 class RenderSmokeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderComponents(ComponentRegistry::Global());
-    RegisterAnimComponents(ComponentRegistry::Global());
-    RegisterFxComponents(ComponentRegistry::Global());
+    RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
+    RegisterAnimComponents(Context::Current().Get<ComponentRegistry>());
+    RegisterFxComponents(Context::Current().Get<ComponentRegistry>());
     DisplayOptions options;
     options.offscreen = true;
     display = Display::Create(options);

@@ -55,7 +55,7 @@ class Everything : public Behaviour {
 
 class SceneFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ComponentRegistry::Global().Register<Everything>("Everything"); }
+  void SetUp() override { Context::Current().Get<ComponentRegistry>().Register<Everything>("Everything"); }
   TestWorld world;
 };
 

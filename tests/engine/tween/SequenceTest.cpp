@@ -10,13 +10,13 @@ using ::testing::ElementsAre;
 
 class SequenceTest : public ::testing::Test {
  protected:
-  void SetUp() override { Manager::Global().KillAll(); }
-  void TearDown() override { Manager::Global().KillAll(); }
+  void SetUp() override { Context::Current().Get<Manager>().KillAll(); }
+  void TearDown() override { Context::Current().Get<Manager>().KillAll(); }
   Tween Float(float& v, float end, float duration) {
     return To<float>([&v] { return v; }, [&v](float x) { v = x; }, end, duration);
   }
   void Run(float seconds, float step = 0.05f) {
-    for (float t = 0; t < seconds - 1e-4f; t += step) Manager::Global().Update(step);
+    for (float t = 0; t < seconds - 1e-4f; t += step) Context::Current().Get<Manager>().Update(step);
   }
 };
 
@@ -31,15 +31,15 @@ TEST_F(SequenceTest, EaseOnTheSequenceBendsTheWholeTimelineNotEachMove) {
   p.Append(Float(perMove, 1, 1).SetEase(Ease::OutQuad));
   p.Append(Float(perMove, 2, 1).SetEase(Ease::OutQuad));
 
-  Manager::Global().Update(0.5f);
+  Context::Current().Get<Manager>().Update(0.5f);
   // Timeline fraction 0.25 -> OutQuad 0.4375 of 2 s -> 0.875 s into the first move.
   EXPECT_NEAR(whole, 0.875f, 1e-4);
   EXPECT_NEAR(perMove, 0.75f, 1e-4);
-  Manager::Global().Update(0.5f);
+  Context::Current().Get<Manager>().Update(0.5f);
   // Fraction 0.5 -> 0.75 of 2 s = 1.5 s: halfway through the second, linear, move.
   EXPECT_NEAR(whole, 1.5f, 1e-4);
   EXPECT_NEAR(perMove, 1.0f, 1e-4);
-  Manager::Global().Update(1.0f);
+  Context::Current().Get<Manager>().Update(1.0f);
   EXPECT_FLOAT_EQ(whole, 2);
   EXPECT_FLOAT_EQ(perMove, 2);
   EXPECT_FALSE(s.IsActive());
@@ -76,7 +76,7 @@ TEST_F(SequenceTest, CompleteJumpsToTheEndStateAndFiresOnlyItsOwnCallbackByDefau
   s.Append(Float(x, 10, 1).OnComplete([&] { ++nested; }));
   s.Join(Float(y, -5, 0.5f));
   s.OnComplete([&] { ++own; });
-  Manager::Global().Update(0.1f);
+  Context::Current().Get<Manager>().Update(0.1f);
   ASSERT_GT(x, 0);
   s.Complete();
   EXPECT_FLOAT_EQ(x, 10);
@@ -85,7 +85,7 @@ TEST_F(SequenceTest, CompleteJumpsToTheEndStateAndFiresOnlyItsOwnCallbackByDefau
   EXPECT_EQ(nested, 0);
   EXPECT_FALSE(s.IsActive());
   s.Complete();  // a finished handle ignores further calls
-  Manager::Global().Update(1);
+  Context::Current().Get<Manager>().Update(1);
   EXPECT_EQ(own, 1);
 }
 
@@ -104,7 +104,7 @@ TEST_F(SequenceTest, CompletingTheOldAnimationBeforeStartingANewOneLeavesTheNewE
   float colour = 0;
   Sequence first = DOTween::Sequence();
   first.Join(Float(colour, 1, 0.36f));
-  Manager::Global().Update(0.1f);
+  Context::Current().Get<Manager>().Update(0.1f);
   first.Complete();
   EXPECT_FLOAT_EQ(colour, 1);
   Sequence second = DOTween::Sequence();
@@ -119,7 +119,7 @@ TEST_F(SequenceTest, ZeroDurationSetsTheEndValueOnTheNextUpdate) {
   Sequence s = DOTween::Sequence();
   s.Join(Float(v, 4, 0));
   s.OnComplete([&] { completed = true; });
-  Manager::Global().Update(0.0f);
+  Context::Current().Get<Manager>().Update(0.0f);
   EXPECT_FLOAT_EQ(v, 4);
   EXPECT_TRUE(completed);
 }
@@ -128,13 +128,13 @@ TEST_F(SequenceTest, KillStopsWhereItIsWithoutCompleting) {
   float v = 0;
   int complete = 0, killed = 0;
   Tween t = Float(v, 1, 1).SetEase(Ease::Linear).OnComplete([&] { ++complete; }).OnKill([&] { ++killed; });
-  Manager::Global().Update(0.5f);
+  Context::Current().Get<Manager>().Update(0.5f);
   t.Kill();
-  Manager::Global().Update(1);
+  Context::Current().Get<Manager>().Update(1);
   EXPECT_NEAR(v, 0.5f, 1e-4);
   EXPECT_EQ(complete, 0);
   EXPECT_EQ(killed, 1);
-  EXPECT_EQ(Manager::Global().ActiveCount(), 0u);
+  EXPECT_EQ(Context::Current().Get<Manager>().ActiveCount(), 0u);
 }
 
 TEST_F(SequenceTest, DelaysAndDelayedCallsWaitTheirTime) {
@@ -150,7 +150,7 @@ TEST_F(SequenceTest, AStartedSequenceRefusesNewParts) {
   float a = 0, b = 0;
   Sequence s = DOTween::Sequence();
   s.Append(Float(a, 1, 1));
-  Manager::Global().Update(0.1f);
+  Context::Current().Get<Manager>().Update(0.1f);
   s.Append(Float(b, 1, 1));
   EXPECT_FLOAT_EQ(s.Duration(), 1);
 }
@@ -163,16 +163,16 @@ namespace {
 
 TEST(SequenceEndTest, ANestedTweenEndingWithItsSequenceFiresItsOnComplete) {
   // 0.55 + 0.5 does not sum back to 0.5 past the start in single precision.
-  Manager::Global().KillAll();
+  Context::Current().Get<Manager>().KillAll();
   float v = 0;
   bool nestedDone = false;
   Sequence s = DOTween::Sequence();
   s.AppendInterval(0.55f);
   s.Append(To<float>([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 0.5f).OnComplete([&] { nestedDone = true; }));
-  for (int i = 0; i < 200 && s.IsActive(); ++i) Manager::Global().Update(1.0f / 60.0f);
+  for (int i = 0; i < 200 && s.IsActive(); ++i) Context::Current().Get<Manager>().Update(1.0f / 60.0f);
   EXPECT_TRUE(nestedDone);
   EXPECT_FLOAT_EQ(v, 1.0f);
-  Manager::Global().KillAll();
+  Context::Current().Get<Manager>().KillAll();
 }
 
 }  // namespace

@@ -11,14 +11,14 @@ namespace {
 class TargetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Manager::Global().KillAll();
+    Context::Current().Get<Manager>().KillAll();
     moduleRegistration = world.engine().AddModule(ModulePhase::Tween, module);
     world.AddScene("Empty", R"({"objects": []})");
     ASSERT_TRUE(world.Load("Empty"));
   }
   void TearDown() override {
     moduleRegistration.Reset();
-    Manager::Global().KillAll();
+    Context::Current().Get<Manager>().KillAll();
   }
   testing::TestWorld world;
   TweenModule module;
@@ -55,7 +55,7 @@ TEST_F(TargetTest, ATweenDiesWithItsTargetObject) {
   world.engine().Destroy(*go);
   world.Step(120);
   EXPECT_EQ(completed, 0);
-  EXPECT_EQ(Manager::Global().ActiveCount(), 0u);
+  EXPECT_EQ(Context::Current().Get<Manager>().ActiveCount(), 0u);
 }
 
 TEST_F(TargetTest, AnchoredMovesDoNotSnapUnlessAsked) {
@@ -63,11 +63,11 @@ TEST_F(TargetTest, AnchoredMovesDoNotSnapUnlessAsked) {
   auto* rt = go->AddComponent<ui::RectTransform>();
   rt->SetAnchoredPosition({-30, 0});
   Tween smooth = DOAnchorPosX(*rt, 30, 1).SetEase(Ease::Linear);
-  Manager::Global().Update(0.51f);
+  Context::Current().Get<Manager>().Update(0.51f);
   EXPECT_NEAR(rt->anchoredPosition().x, 0.6f, 1e-3);
   smooth.Kill();
   DOAnchorPosX(*rt, 30, 1, true).SetEase(Ease::Linear);
-  Manager::Global().Update(0.013f);
+  Context::Current().Get<Manager>().Update(0.013f);
   float x = rt->anchoredPosition().x;
   EXPECT_FLOAT_EQ(x, std::round(x));
 }

@@ -68,7 +68,7 @@ TEST_F(DrawListTest, ParentsDrawBeforeChildrenAndSiblingsInOrder) {
       {"name": "Bar", "components": [{"type": "RectTransform", "sizeDelta": [200, 20]},
          {"type": "ProgressBar", "fillAmount": 0.25, "color": [1, 1, 0, 1]}]}
     ]}]})");
-  const UiDrawList& list = UiSystem::Global().drawList();
+  const UiDrawList& list = Context::Current().Get<UiSystem>().drawList();
   ASSERT_EQ(list.quads.size(), 5u);
   EXPECT_EQ(list.quads[0].v[0].color, Color::red());
   EXPECT_EQ(list.quads[1].v[0].color, Color::green());
@@ -87,11 +87,11 @@ TEST_F(DrawListTest, TextBecomesGlyphQuadsOverAnAtlasTexture) {
     {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
       {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [400, 100]},
          {"type": "Text", "text": "Coins 350", "fontSize": 32, "alignment": "MiddleCenter"}]}]}]})");
-  const UiDrawList& list = UiSystem::Global().drawList();
+  const UiDrawList& list = Context::Current().Get<UiSystem>().drawList();
   ASSERT_EQ(list.quads.size(), 8u);  // one per visible glyph, none for the space
   const UiQuad& first = list.quads.front();
   ASSERT_EQ(first.texture.source, UiTextureSource::Registry);
-  const UiTexture* atlas = UiTextureRegistry::Global().Find(first.texture.id);
+  const UiTexture* atlas = Context::Current().Get<UiTextureRegistry>().Find(first.texture.id);
   ASSERT_NE(atlas, nullptr);
   EXPECT_EQ(atlas->width, FontAtlas::kFirstPageSize);
   // Centred: the text's extent is symmetric about the rectangle's centre (270).
@@ -120,7 +120,7 @@ TEST(Utf8Test, BadBytesBecomeReplacementCharacters) {
 }
 
 TEST(TextureRegistryTest, RejectsWrongSizesAndBadFiles) {
-  auto& reg = UiTextureRegistry::Global();
+  auto& reg = Context::Current().Get<UiTextureRegistry>();
   EXPECT_EQ(reg.Create("bad", 2, 2, std::vector<std::uint8_t>(15)), 0u);
   EXPECT_EQ(reg.Create("huge", 100000, 1, {}), 0u);
   std::uint32_t id = reg.Create("ok", 1, 1, {1, 2, 3, 4});

@@ -45,7 +45,7 @@ TEST_F(LayoutTest, AnchorsHoldUnderTwoWindowSizes) {
   };
   LoadScene(Scene());
   for (const Case& c : cases) {
-    UiSystem::Global().SetScreenSize(c.w, c.h);
+    Context::Current().Get<UiSystem>().SetScreenSize(c.w, c.h);
     world.Step();
     ScreenBox b = Box(Rt("Badge")), s = Box(Rt("Bar"));
     EXPECT_NEAR(b.x0, c.badge.x0, 1e-3) << c.w;
@@ -66,7 +66,7 @@ TEST_F(LayoutTest, AMoveThroughTheTransformBecomesTheAnchoredPosition) {
   Vector3 p = badge.transform().localPosition();
   badge.transform().SetLocalPosition(p + Vector3{10, -20, 0});
   EXPECT_EQ(badge.anchoredPosition(), (Vector2{-30, -80}));
-  UiSystem::Global().SetScreenSize(1080, 1920);
+  Context::Current().Get<UiSystem>().SetScreenSize(1080, 1920);
   world.Step();
   EXPECT_EQ(badge.anchoredPosition(), (Vector2{-30, -80}));
   EXPECT_NEAR(Box(badge).x1, 1050, 1e-3);

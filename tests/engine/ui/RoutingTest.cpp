@@ -171,8 +171,8 @@ class Switch final : public Behaviour {
 };
 
 TEST_F(ButtonTest, SceneConfiguredClickTargetsCallRegisteredMethods) {
-  ComponentRegistry::Global().Register<Switch>("Switch");
-  UiCalls::Global().Register<Switch>("SwitchToggle", &Switch::SwitchToggle);
+  Context::Current().Get<ComponentRegistry>().Register<Switch>("Switch");
+  Context::Current().Get<UiCalls>().Register<Switch>("SwitchToggle", &Switch::SwitchToggle);
   LoadScene(R"({"objects": [
     {"name": "Toggle", "id": 1, "components": [{"type": "Switch", "id": 2}]},
     {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [

@@ -49,15 +49,15 @@ class PointerProbe final : public Behaviour,
 class UiFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterUiComponents(ComponentRegistry::Global());
-    ComponentRegistry::Global().Register<PointerProbe>("PointerProbe");
-    UiSystem::Global().Reset();
+    RegisterUiComponents(Context::Current().Get<ComponentRegistry>());
+    Context::Current().Get<ComponentRegistry>().Register<PointerProbe>("PointerProbe");
+    Context::Current().Get<UiSystem>().Reset();
     Events().clear();
     moduleRegistration = world.engine().AddModule(ModulePhase::Ui, module);
   }
   void TearDown() override {
     moduleRegistration.Reset();
-    UiSystem::Global().Reset();
+    Context::Current().Get<UiSystem>().Reset();
   }
   void LoadScene(const std::string& json) {
     world.AddScene("Ui", json);

@@ -28,8 +28,8 @@ void WriteAll(const std::filesystem::path& p, const std::vector<char>& bytes) {
 class BadVideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterVideoComponents(ComponentRegistry::Global());
-    AudioSystem::Global().Start(/*headless=*/true);
+    RegisterVideoComponents(Context::Current().Get<ComponentRegistry>());
+    Context::Current().Get<AudioSystem>().Start(/*headless=*/true);
     std::vector<char> good = ReadAll(Assets::Path("videos/kite_harbor.webm"));
     ASSERT_GT(good.size(), 10000u);
     dir = std::filesystem::temp_directory_path() / ("wc_video_bad_" + std::to_string(::getpid()));
@@ -51,7 +51,7 @@ class BadVideoTest : public ::testing::Test {
   void TearDown() override {
     Assets::SetRoot(oldRoot);
     std::filesystem::remove_all(dir);
-    AudioSystem::Global().Shutdown();
+    Context::Current().Get<AudioSystem>().Shutdown();
   }
   VideoPlayer& Load(const std::string& clip, bool loop) {
     world.AddScene("V", R"({"objects": [{"name": "Promo", "components": [{"type": "VideoPlayer", "clip": ")" + clip +

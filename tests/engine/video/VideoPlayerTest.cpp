@@ -14,10 +14,10 @@ namespace {
 class VideoPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterVideoComponents(ComponentRegistry::Global());
-    AudioSystem::Global().Start(/*headless=*/true);
+    RegisterVideoComponents(Context::Current().Get<ComponentRegistry>());
+    Context::Current().Get<AudioSystem>().Start(/*headless=*/true);
   }
-  void TearDown() override { AudioSystem::Global().Shutdown(); }
+  void TearDown() override { Context::Current().Get<AudioSystem>().Shutdown(); }
 
   VideoPlayer& Load(const std::string& fields, bool active = true) {
     world.AddScene("V", std::string(R"({"objects": [{"name": "Promo", "active": )") + (active ? "true" : "false") +
@@ -117,7 +117,7 @@ TEST_F(VideoPlayerTest, PauseHoldsThePlaceAndStopGoesBackToTheStart) {
 
 TEST_F(VideoPlayerTest, WritesFramesIntoItsTargetTextureAtTheTexturesSize) {
   VideoPlayer& v = Load(R"("clip": "videos/pebble_tumble.webm", "playOnAwake": false)");
-  auto& registry = ui::UiTextureRegistry::Global();
+  auto& registry = Context::Current().Get<ui::UiTextureRegistry>();
   std::uint32_t id = registry.Create("video", 160, 90, std::vector<std::uint8_t>(160 * 90 * 4, 0));
   ASSERT_NE(id, 0u);
   v.SetTargetTexture(id);
@@ -146,7 +146,7 @@ TEST_F(VideoPlayerTest, ReportsItsSizeBeforeWakingAndPlaysAClipChosenThen) {
   VideoPlayer& v = Load(R"("clip": "videos/kite_harbor.webm", "loop": true)", /*active=*/false);
   ASSERT_EQ(v.width(), kClipWidth);
   ASSERT_EQ(v.height(), kClipHeight);
-  auto& registry = ui::UiTextureRegistry::Global();
+  auto& registry = Context::Current().Get<ui::UiTextureRegistry>();
   std::uint32_t id = registry.Create("promo", v.width(), v.height(),
                                      std::vector<std::uint8_t>(static_cast<std::size_t>(v.width() * v.height() * 4)));
   v.SetTargetTexture(0);
@@ -171,7 +171,7 @@ TEST_F(VideoPlayerTest, SoundPlaysOnlyWhenAskedAndRestartsWithEachPass) {
   VideoPlayer& silent = Load(R"("clip": "videos/kite_harbor.webm", "playAudio": false)");
   EXPECT_TRUE(silent.isPlaying());
   EXPECT_FALSE(silent.isAudioPlaying());
-  EXPECT_EQ(AudioSystem::Global().PlayingVoiceCount(), 0);
+  EXPECT_EQ(Context::Current().Get<AudioSystem>().PlayingVoiceCount(), 0);
 }
 
 TEST_F(VideoPlayerTest, DeactivatingStopsPictureAndSound) {

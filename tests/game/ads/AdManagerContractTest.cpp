@@ -72,8 +72,8 @@ EngineOptions QuarterSeconds() {
 class AdManagerContractTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ComponentRegistry::Global().Register<CountingAdManager>("CountingAdManager");
-    RegisterAdsComponents(ComponentRegistry::Global());
+    Context::Current().Get<ComponentRegistry>().Register<CountingAdManager>("CountingAdManager");
+    RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
     world.AddScene("Ads", R"({"objects": [
       {"id": 1, "name": "AdManager", "components": [{"type": "CountingAdManager"}]},
       {"name": "Adapter", "components": [{"type": "InterfaceAdapter", "_adManager": {"ref": 1}}]}]})");

@@ -41,7 +41,7 @@ class IronSourceManagerTest : public ::testing::Test {
   IronSourceManagerTest() {
     sdk::AdEvents::Global().Clear();
     sdk::AdService::SetCurrent(service);
-    RegisterAdsComponents(ComponentRegistry::Global());
+    RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
   }
   ~IronSourceManagerTest() override {
     sdk::AdService::SetCurrent(nullptr);

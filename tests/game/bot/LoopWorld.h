@@ -30,8 +30,8 @@ class LoopWorld {
     sdk::AdEvents::Global().Clear();
     game = std::make_unique<GameWorld>();
     sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
-    RegisterAdsComponents(ComponentRegistry::Global());
-    RegisterResultComponents(ComponentRegistry::Global());
+    RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
+    RegisterResultComponents(Context::Current().Get<ComponentRegistry>());
     modules.push_back(game->world.engine().AddModule(ModulePhase::Services, *ads));
     modules.push_back(game->world.engine().AddModule(ModulePhase::Input, bot));
   }

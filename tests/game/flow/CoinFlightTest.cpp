@@ -28,12 +28,12 @@ class CoinFlightTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterFlowForTests();
-    ui::UiSystem::Global().Reset();
-    ui::UiSystem::Global().SetScreenSize(540, 960);
+    Context::Current().Get<ui::UiSystem>().Reset();
+    Context::Current().Get<ui::UiSystem>().SetScreenSize(540, 960);
     // The main camera sees the world 10 units high around the origin: world (1, 2) is at pixel (324, 588).
     camera.position = {0, 0, -10};
     camera.orthographicSize = 5;
-    ui::UiSystem::Global().SetMainCamera([this] { return &camera; });
+    Context::Current().Get<ui::UiSystem>().SetMainCamera([this] { return &camera; });
     modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
     modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
     world.AddTemplate("TestCoin", kCoinTemplate);
@@ -49,7 +49,7 @@ class CoinFlightTest : public ::testing::Test {
   }
   void TearDown() override {
     modules.clear();
-    ui::UiSystem::Global().Reset();
+    Context::Current().Get<ui::UiSystem>().Reset();
   }
   std::vector<GameObject*> Coins() {
     std::vector<GameObject*> out;

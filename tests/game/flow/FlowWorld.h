@@ -13,9 +13,9 @@
 namespace wc::testing {
 
 inline void RegisterFlowForTests() {
-  RegisterAnimComponents(ComponentRegistry::Global());
-  ui::RegisterUiComponents(ComponentRegistry::Global());
-  RegisterFlowComponents(ComponentRegistry::Global());
+  RegisterAnimComponents(Context::Current().Get<ComponentRegistry>());
+  ui::RegisterUiComponents(Context::Current().Get<ComponentRegistry>());
+  RegisterFlowComponents(Context::Current().Get<ComponentRegistry>());
 }
 
 // One frame per fixed step of 0.25 s: every game time the tests meet is exact in binary.

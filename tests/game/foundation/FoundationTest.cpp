@@ -103,8 +103,8 @@ class AreaManager : public Behaviour {
 class SingletonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ComponentRegistry::Global().Register<ConfigStore>("ConfigStore");
-    ComponentRegistry::Global().Register<AreaManager>("AreaManager");
+    Context::Current().Get<ComponentRegistry>().Register<ConfigStore>("ConfigStore");
+    Context::Current().Get<ComponentRegistry>().Register<AreaManager>("AreaManager");
     world.AddScene("First", R"({"objects": [{"name": "Store A", "components": [{"type": "ConfigStore"}]},
                                             {"name": "Area A", "components": [{"type": "AreaManager"}]}]})");
     world.AddScene("Second", R"({"objects": [{"name": "Store B", "components": [{"type": "ConfigStore"}]},
@@ -148,7 +148,7 @@ TEST_F(SingletonTest, PerSceneRegistrationEmptiesWithItsSceneAndTheNextOneRegist
 
 TEST(SingletonLookupTest, MissingInstanceWarnsOnEveryRead) {
   TestWorld world;
-  ComponentRegistry::Global().Register<ConfigStore>("ConfigStore");
+  Context::Current().Get<ComponentRegistry>().Register<ConfigStore>("ConfigStore");
   EXPECT_EQ(ConfigStore::Instance(), nullptr);
   EXPECT_EQ(ConfigStore::Instance(), nullptr);
   EXPECT_EQ(world.log().Count("ConfigStoreis nothing"), 2);

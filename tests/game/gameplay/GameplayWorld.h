@@ -46,7 +46,7 @@ class GameplayWorld {
       : world(options), physics(PhysicsOptions{Vector3{0, -9.81f, 0},
                                                LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"))}) {
     RegisterGameSceneComponents();
-    ui::UiSystem::Global().Reset();
+    Context::Current().Get<ui::UiSystem>().Reset();
     ui::PointerInput::Clear();
     Random::InitState(options.randomSeed);
     modules.push_back(world.engine().AddModule(ModulePhase::Simulation, physics));

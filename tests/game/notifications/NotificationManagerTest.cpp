@@ -24,7 +24,7 @@ constexpr const char* kBody = "Let's get very big fihies😎";
 class NotificationManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterNotificationComponents(ComponentRegistry::Global());
+    RegisterNotificationComponents(Context::Current().Get<ComponentRegistry>());
     notifications::SetCurrentNotificationService(&service);
     world.AddScene("Title", R"({"objects": [{"name": "Services", "components": [{"type": "NotificationManager"}]},
                                             {"name": "Other"}]})");

@@ -29,8 +29,8 @@ class ResultSceneTest : public ::testing::Test {
     sdk::AdEvents::Global().Clear();
     game = std::make_unique<GameWorld>();
     sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
-    RegisterAdsComponents(ComponentRegistry::Global());
-    RegisterResultComponents(ComponentRegistry::Global());
+    RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
+    RegisterResultComponents(Context::Current().Get<ComponentRegistry>());
   }
   ~ResultSceneTest() override {
     game.reset();

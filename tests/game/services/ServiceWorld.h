@@ -24,7 +24,7 @@ inline const char* kStoreScene = R"({"objects": [
 // The services outlive the world (they are declared first), so no continuation outlives its service.
 struct ServiceDoubles {
   ServiceDoubles() {
-    RegisterServiceComponents(ComponentRegistry::Global());
+    RegisterServiceComponents(Context::Current().Get<ComponentRegistry>());
     sdk::RemoteConfigService::SetCurrent(remoteConfig);
     sdk::AnalyticsService::SetCurrent(analytics);
     sdk::AttributionService::SetCurrent(attribution);

@@ -52,7 +52,7 @@ TEST_F(PromoVideoTest, TheVideoPlaysIntoATextureSizedFromTheInitialClipThatGoesW
   ASSERT_NE(id, 0u);
   EXPECT_EQ(player.targetTexture(), id);
   EXPECT_EQ(w.Get<ui::RawImage>("Video").texture(), (ui::UiTextureRef{ui::UiTextureSource::Registry, id}));
-  const ui::UiTexture* texture = ui::UiTextureRegistry::Global().Find(id);
+  const ui::UiTexture* texture = Context::Current().Get<ui::UiTextureRegistry>().Find(id);
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->width, 320);
   EXPECT_EQ(texture->height, 180);
@@ -60,13 +60,13 @@ TEST_F(PromoVideoTest, TheVideoPlaysIntoATextureSizedFromTheInitialClipThatGoesW
   const std::uint64_t before = texture->version;
   w.world.StepSeconds(0.5);
   EXPECT_TRUE(player.isPlaying());
-  texture = ui::UiTextureRegistry::Global().Find(id);
+  texture = Context::Current().Get<ui::UiTextureRegistry>().Find(id);
   ASSERT_NE(texture, nullptr);
   EXPECT_GT(texture->version, before);  // frames arrive in the texture
 
   w.world.AddScene("Empty", R"({"objects": []})");
   ASSERT_TRUE(w.Load("Empty"));
-  EXPECT_EQ(ui::UiTextureRegistry::Global().Find(id), nullptr);
+  EXPECT_EQ(Context::Current().Get<ui::UiTextureRegistry>().Find(id), nullptr);
 }
 
 // One promoted game is always the one shown. An initial clip that does not open leaves the size to the chosen
@@ -98,7 +98,7 @@ TEST_P(PromoVideoClipTest, OneGameIsAlwaysShownInATextureOfTheInitialSize) {
     auto& clip = w.Get<OurGamesVideoClip>("Video");
     EXPECT_EQ(clip.index, 0);
     EXPECT_EQ(w.Get<ui::Text>("AppName").text(), "Pebble Tumble");
-    const ui::UiTexture* texture = ui::UiTextureRegistry::Global().Find(clip.renderTexture());
+    const ui::UiTexture* texture = Context::Current().Get<ui::UiTextureRegistry>().Find(clip.renderTexture());
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width, c.expectedWidth);
     clip.OpenURL();

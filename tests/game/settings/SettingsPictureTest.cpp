@@ -27,8 +27,8 @@ struct Rgb {
 class SettingsPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderComponents(ComponentRegistry::Global());
-    RegisterAnimComponents(ComponentRegistry::Global());
+    RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
+    RegisterAnimComponents(Context::Current().Get<ComponentRegistry>());
     DisplayOptions options;
     options.offscreen = true;
     display = Display::Create(options);
@@ -39,7 +39,7 @@ class SettingsPictureTest : public ::testing::Test {
   void Draw(const std::string& keepAs) {
     width = display->pixelWidth();
     height = display->pixelHeight();
-    display->renderer().RenderFrame(w.world.engine(), width, height, &ui::UiSystem::Global().drawList());
+    display->renderer().RenderFrame(w.world.engine(), width, height, &Context::Current().Get<ui::UiSystem>().drawList());
     pixels = display->renderer().ReadPixels(width, height);
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width * height * 4));
     if (const char* dir = std::getenv("WC_SCREENSHOT_DIR")) {

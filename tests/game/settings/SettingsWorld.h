@@ -29,7 +29,7 @@ inline const char* kPanelScene = R"({"objects": [
 ]})";
 
 inline void RegisterSettingsForTests() {
-  auto& registry = ComponentRegistry::Global();
+  auto& registry = Context::Current().Get<ComponentRegistry>();
   ui::RegisterUiComponents(registry);
   RegisterVideoComponents(registry);
   RegisterFlowComponents(registry);
@@ -41,8 +41,8 @@ class SettingsWorld {
   explicit SettingsWorld(prefs::PrefsStore* store = nullptr) {
     RegisterSettingsForTests();
     if (store) prefs::PlayerPrefs::SetStore(store);
-    ui::UiSystem::Global().Reset();
-    ui::UiSystem::Global().SetScreenSize(540, 960);
+    Context::Current().Get<ui::UiSystem>().Reset();
+    Context::Current().Get<ui::UiSystem>().SetScreenSize(540, 960);
     ui::PointerInput::Clear();
     modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
     modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
@@ -53,7 +53,7 @@ class SettingsWorld {
     links::SetCurrentLinkOpener(nullptr);
     tween::DOTween::KillAll();
     modules.clear();
-    ui::UiSystem::Global().Reset();
+    Context::Current().Get<ui::UiSystem>().Reset();
   }
 
   bool Load(const std::string& scene = "Panel") {

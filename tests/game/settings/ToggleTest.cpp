@@ -24,7 +24,7 @@ void ExpectColour(Color actual, Color expected) {
 
 class ToggleTest : public ::testing::Test {
  protected:
-  void TearDown() override { AudioSystem::Global().SetMuted(false); }
+  void TearDown() override { Context::Current().Get<AudioSystem>().SetMuted(false); }
 
   ToggleMobileUI& Sound() { return w.Get<ToggleMobileUI>("SoundToggle"); }
   ToggleMobileUI& Vibration() { return w.Get<ToggleMobileUI>("VibrationToggle"); }
@@ -83,7 +83,7 @@ TEST_F(ToggleTest, ATapTurnsSoundOffAtOnceAndAnimatesKnobAndColourOverTheirDurat
   w.Tap("SoundToggle");
   EXPECT_FALSE(Sound().Value);
   EXPECT_EQ(prefs::PlayerPrefs::GetInt("SoundActive", -1), 0);  // stored at the tap, not at the end
-  EXPECT_TRUE(AudioSystem::Global().muted());
+  EXPECT_TRUE(Context::Current().Get<AudioSystem>().muted());
 
   w.world.StepSeconds(0.08);
   EXPECT_LT(Knob("SoundToggle"), kKnobTravel);
@@ -165,7 +165,7 @@ TEST(ToggleRestartTest, AStoredSwitchSurvivesARestartOfTheGame) {
     run.Tap("SoundToggle");
     run.world.StepSeconds(0.5);
   }
-  AudioSystem::Global().SetMuted(false);
+  Context::Current().Get<AudioSystem>().SetMuted(false);
   {
     auto store = prefs::PrefsStore::Open(dir);
     SettingsWorld run(store.get());

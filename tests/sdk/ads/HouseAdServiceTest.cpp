@@ -31,10 +31,10 @@ class HouseAdServiceTest : public ::testing::Test {
  protected:
   HouseAdServiceTest() {
     sdk::AdEvents::Global().Clear();
-    ui::RegisterUiComponents(ComponentRegistry::Global());
-    ui::UiSystem::Global().Reset();
+    ui::RegisterUiComponents(Context::Current().Get<ComponentRegistry>());
+    Context::Current().Get<ui::UiSystem>().Reset();
     ui::PointerInput::Clear();
-    ui::UiSystem::Global().SetScreenSize(540, 960);
+    Context::Current().Get<ui::UiSystem>().SetScreenSize(540, 960);
     auto& e = sdk::AdEvents::Global();
     e.interstitialReady += [this] { events.push_back("ready"); };
     e.interstitialLoadFailed += [this](const sdk::AdError& err) { events.push_back("load_failed " + std::to_string(err.code)); };
@@ -51,7 +51,7 @@ class HouseAdServiceTest : public ::testing::Test {
     modules.clear();
     service.reset();
     sdk::AdEvents::Global().Clear();
-    ui::UiSystem::Global().Reset();
+    Context::Current().Get<ui::UiSystem>().Reset();
     ui::PointerInput::Clear();
   }
 
@@ -75,8 +75,8 @@ class HouseAdServiceTest : public ::testing::Test {
   }
   void InitAll() { service->Init("7f3a9b2e", {sdk::AdFormat::RewardedVideo, sdk::AdFormat::Interstitial, sdk::AdFormat::Banner}); }
   std::string TopAt(Vector2 p) {
-    ui::UiSystem::Global().Layout(false);
-    auto hit = ui::UiSystem::Global().Raycast(p);
+    Context::Current().Get<ui::UiSystem>().Layout(false);
+    auto hit = Context::Current().Get<ui::UiSystem>().Raycast(p);
     return hit.isValid() ? hit.gameObject->name : std::string("nothing");
   }
   void Tap(GameObject& o) {

@@ -34,7 +34,7 @@ TEST(PauseScheduleTest, ChecksTheCommandLinePair) {
 }
 
 TEST(PauseScheduleTest, SendsThePauseAndTheResumeAtTheirGameTimes) {
-  ComponentRegistry::Global().Register<PauseListener>("PauseListener");
+  Context::Current().Get<ComponentRegistry>().Register<PauseListener>("PauseListener");
   EngineOptions options;
   options.virtualFrameSeconds = 0.25f;
   wc::testing::TestWorld world(options);
