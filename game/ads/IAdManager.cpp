@@ -28,8 +28,8 @@ void IAdManager::ShowInterstitial(const AdAction& actionIfAdNotInited, const AdA
     RunAction(actionIfAdNotInited, "ShowInterstitial");
     return;
   }
-  _IsShowingVideoAd = true;
-  _ShowInterstitial();
+  IsShowingVideoAd_ = true;
+  ShowInterstitial_();
 }
 
 void IAdManager::ShowReward(const AdAction& actionIfAdNotInited, const AdAction& /*actionForDebug*/, int index) {
@@ -37,7 +37,7 @@ void IAdManager::ShowReward(const AdAction& actionIfAdNotInited, const AdAction&
     RunAction(actionIfAdNotInited, "ShowReward");
     return;
   }
-  _IsShowingVideoAd = true;
+  IsShowingVideoAd_ = true;
   ShowRewardedAd(index);
 }
 
@@ -55,30 +55,30 @@ void IAdManager::ShowBanner() {
 
 void IAdManager::InitializeInterstitialAds() {
   if (!HasInterstitial()) return;
-  _InitializeInterstitialAds();
-  if (HasInterstitial()) _LoadInterstitial();
+  InitializeInterstitialAds_();
+  if (HasInterstitial()) LoadInterstitial_();
 }
 
 void IAdManager::InitializeRewardedAds() {
   if (AndroidAdUnits().Rewards().empty()) return;
-  _InitializeRewardedAds();
+  InitializeRewardedAds_();
   LoadRewardedAd();
 }
 
 void IAdManager::InitializeBannerAds() {
   if (!HasBanner()) return;
-  _InitializeBannerAds();
+  InitializeBannerAds_();
   Log::Info("InitializeBannerAds");
 }
 
 void IAdManager::LoadInterstitial() {
-  if (HasInterstitial()) _LoadInterstitial();
+  if (HasInterstitial()) LoadInterstitial_();
 }
 
 void IAdManager::LoadRewardedAd() {
   int count = static_cast<int>(AndroidAdUnits().Rewards().size());
   for (int i = 0; i < count; ++i) {
-    if (HasRewared(i)) _LoadRewardedAd(i);
+    if (HasRewared(i)) LoadRewardedAd_(i);
   }
 }
 
@@ -89,7 +89,7 @@ Routine IAdManager::LoadRewardedAdEnum(std::string adUnitId, float delay) {
   } else {
     co_await NextFrame{};
   }
-  _LoadRewardedAd(adUnitId);
+  LoadRewardedAd_(adUnitId);
 }
 
 void IAdManager::OnInterstitialLoadedEvent(const AdValue&, const AdValue&) {}
@@ -102,8 +102,8 @@ void IAdManager::OnInterstitialFailedEvent(const AdValue&, const AdValue&) {
 }
 
 void IAdManager::OnInterstitialFailedToDisplayEvent(const AdValue&, const AdValue&) {
-  _IsShowingVideoAd = false;
-  if (HasInterstitial()) _LoadInterstitial();
+  IsShowingVideoAd_ = false;
+  if (HasInterstitial()) LoadInterstitial_();
 }
 
 void IAdManager::OnInterstitialDismissedEvent(const AdValue& sender, const AdValue& args) {
@@ -117,7 +117,7 @@ void IAdManager::OnRewardedAdFailedEvent(const AdValue& adUnitId, const AdValue&
 }
 
 void IAdManager::OnRewardedAdFailedToDisplayEvent(const AdValue& adUnitId, const AdValue&) {
-  _IsShowingVideoAd = false;
+  IsShowingVideoAd_ = false;
   StartCoroutine(LoadRewardedAdEnum(AdValueText(adUnitId), 0));
 }
 
@@ -128,7 +128,7 @@ void IAdManager::OnRewardedAdDismissedEvent(const AdValue& adUnitId, const AdVal
   IAdManager::OnRewardedAdFailedToDisplayEvent(adUnitId, args);
 }
 
-void IAdManager::OnRewardedAdReceivedRewardEvent(const AdValue&, const AdValue&) { _IsShowingVideoAd = false; }
+void IAdManager::OnRewardedAdReceivedRewardEvent(const AdValue&, const AdValue&) { IsShowingVideoAd_ = false; }
 
 std::string AdManagerText(const IAdManager* manager) {
   if (!manager) return "null";

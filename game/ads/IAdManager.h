@@ -24,7 +24,7 @@ class IAdManager : public SingletonBehaviour<IAdManager> {
   void Start() override;
   void OnDestroy() override;
 
-  bool IsShowingVideoAd() const { return _IsShowingVideoAd; }
+  bool IsShowingVideoAd() const { return IsShowingVideoAd_; }
 
   // The unit records; every operation reads the Android one.
   virtual const AdUnits& AndroidAdUnits() const = 0;
@@ -56,9 +56,9 @@ class IAdManager : public SingletonBehaviour<IAdManager> {
   // --- hooks of the concrete manager, in the contract's slot order
   virtual void Initialize() = 0;
   virtual bool IsInterstitialReady() = 0;
-  virtual void _ShowInterstitial() = 0;
-  virtual void _InitializeInterstitialAds() = 0;
-  virtual void _LoadInterstitial() = 0;
+  virtual void ShowInterstitial_() = 0;
+  virtual void InitializeInterstitialAds_() = 0;
+  virtual void LoadInterstitial_() = 0;
   virtual void OnInterstitialLoadedEvent(const AdValue& sender, const AdValue& args);
   virtual void OnInterstitialFailedEvent(const AdValue& sender, const AdValue& args);
   virtual void OnInterstitialFailedToDisplayEvent(const AdValue& sender, const AdValue& args);
@@ -68,9 +68,9 @@ class IAdManager : public SingletonBehaviour<IAdManager> {
   virtual AdSubscription AddOnInterstitialFailedToDisplayEventListener(AdEventListener listener) = 0;
   virtual AdSubscription AddOnInterstitialDismissedEventListener(AdEventListener listener) = 0;
 
-  virtual void _InitializeRewardedAds() = 0;
-  virtual void _LoadRewardedAd(int index) = 0;
-  virtual void _LoadRewardedAd(const std::string& adUnitId) = 0;
+  virtual void InitializeRewardedAds_() = 0;
+  virtual void LoadRewardedAd_(int index) = 0;
+  virtual void LoadRewardedAd_(const std::string& adUnitId) = 0;
   virtual bool IsRewardedAdReady(int index) = 0;
   virtual void ShowRewardedAd(int index) = 0;
   virtual void OnRewardedAdLoadedEvent(const AdValue& adUnitId, const AdValue& args);
@@ -89,7 +89,7 @@ class IAdManager : public SingletonBehaviour<IAdManager> {
   virtual AdSubscription AddOnRewardedAdReceivedRewardEventListener(AdEventListener listener, int index) = 0;
 
   virtual void ShowBannerAd() = 0;
-  virtual void _InitializeBannerAds() = 0;
+  virtual void InitializeBannerAds_() = 0;
   virtual void OnBannerAdLoadedEvent(const AdValue&, const AdValue&) {}
   virtual void OnBannerAdFailedToLoadEvent(const AdValue&, const AdValue&) {}
   virtual void OnBannerAdOpenedEvent(const AdValue&, const AdValue&) {}
@@ -100,7 +100,7 @@ class IAdManager : public SingletonBehaviour<IAdManager> {
   virtual AdSubscription AddOnBannerAdClosedEventListener(AdEventListener listener) = 0;
 
  protected:
-  bool _IsShowingVideoAd = false;
+  bool IsShowingVideoAd_ = false;
 
  private:
   static void RunAction(const AdAction& action, const char* what);

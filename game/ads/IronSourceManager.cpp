@@ -58,16 +58,16 @@ bool IronSourceManager::IsInterstitialReady() {
   return service && service->IsInterstitialReady();
 }
 
-void IronSourceManager::_ShowInterstitial() {
+void IronSourceManager::ShowInterstitial_() {
   if (sdk::AdService* service = Service("the interstitial show")) service->ShowInterstitial();
 }
 
-void IronSourceManager::_LoadInterstitial() {
+void IronSourceManager::LoadInterstitial_() {
   if (sdk::AdService* service = Service("the interstitial load")) service->LoadInterstitial();
 }
 
-void IronSourceManager::_InitializeInterstitialAds() {
-  _LoadInterstitial();
+void IronSourceManager::InitializeInterstitialAds_() {
+  LoadInterstitial_();
   Ref<IronSourceManager> self(this);
   auto& events = AdEvents::Global();
   Own(Subscribe(events.interstitialReady, [self] {
@@ -114,7 +114,7 @@ AdSubscription IronSourceManager::AddOnInterstitialDismissedEventListener(AdEven
 
 // ------------------------------------------------------------------ rewarded video
 
-void IronSourceManager::_InitializeRewardedAds() {
+void IronSourceManager::InitializeRewardedAds_() {
   Ref<IronSourceManager> self(this);
   auto& events = AdEvents::Global();
   // A video watched to the end and closed reaches the dismissed handler twice: once ended, once closed.
@@ -136,8 +136,8 @@ void IronSourceManager::_InitializeRewardedAds() {
 }
 
 // The service loads its one rewarded video by itself.
-void IronSourceManager::_LoadRewardedAd(int) {}
-void IronSourceManager::_LoadRewardedAd(const std::string&) {}
+void IronSourceManager::LoadRewardedAd_(int) {}
+void IronSourceManager::LoadRewardedAd_(const std::string&) {}
 
 bool IronSourceManager::IsRewardedAdReady(int) {
   sdk::AdService* service = Service("the rewarded availability question");
@@ -209,7 +209,7 @@ void IronSourceManager::ShowBannerAd() {
   Log::Info("ShowBanner");
 }
 
-void IronSourceManager::_InitializeBannerAds() {
+void IronSourceManager::InitializeBannerAds_() {
   Own(Subscribe(AdEvents::Global().bannerLoadFailed,
                 [](const AdError& e) { Log::Info(" [BANNER LOAD ERROR]: " + e.ToString()); }));
   if (sdk::AdService* service = Service("the banner load"))

@@ -35,9 +35,9 @@ class IronSourceManager : public IAdManager {
   void OnDestroy() override;
 
   bool IsInterstitialReady() override;
-  void _ShowInterstitial() override;
-  void _InitializeInterstitialAds() override;
-  void _LoadInterstitial() override;
+  void ShowInterstitial_() override;
+  void InitializeInterstitialAds_() override;
+  void LoadInterstitial_() override;
   void OnInterstitialLoadedEvent(const AdValue& sender, const AdValue& args) override;
   void OnInterstitialFailedEvent(const AdValue& sender, const AdValue& args) override;
   void OnInterstitialFailedToDisplayEvent(const AdValue& sender, const AdValue& args) override;
@@ -47,9 +47,9 @@ class IronSourceManager : public IAdManager {
   AdSubscription AddOnInterstitialFailedToDisplayEventListener(AdEventListener listener) override;
   AdSubscription AddOnInterstitialDismissedEventListener(AdEventListener listener) override;
 
-  void _InitializeRewardedAds() override;
-  void _LoadRewardedAd(int index) override;
-  void _LoadRewardedAd(const std::string& adUnitId) override;
+  void InitializeRewardedAds_() override;
+  void LoadRewardedAd_(int index) override;
+  void LoadRewardedAd_(const std::string& adUnitId) override;
   bool IsRewardedAdReady(int index) override;
   void ShowRewardedAd(int index) override;
   void OnRewardedAdLoadedEvent(const AdValue& adUnitId, const AdValue& args) override;
@@ -68,7 +68,7 @@ class IronSourceManager : public IAdManager {
   AdSubscription AddOnRewardedAdReceivedRewardEventListener(AdEventListener listener, int index) override;
 
   void ShowBannerAd() override;
-  void _InitializeBannerAds() override;
+  void InitializeBannerAds_() override;
   AdSubscription AddOnBannerAdLoadedEventListener(AdEventListener listener) override;
   AdSubscription AddOnBannerAdFailedToLoadEventListener(AdEventListener listener) override;
   AdSubscription AddOnBannerAdOpenedEventListener(AdEventListener listener) override;

@@ -48,10 +48,10 @@ void RewardIntegrator::ShowReward(AdAction onReceivedReward) {
   }
   if (_subscriber) StopCoroutine(_subscriber);
   _subscriber = {};
-  _subscriber = StartCoroutine(_DoOnReceiveReward(std::move(onReceivedReward)));
+  _subscriber = StartCoroutine(DoOnReceiveReward_(std::move(onReceivedReward)));
 }
 
-Routine RewardIntegrator::_DoOnReceiveReward(AdAction onReceivedReward) {
+Routine RewardIntegrator::DoOnReceiveReward_(AdAction onReceivedReward) {
   _received = false;
   _closed = false;
   IAdManager* manager = InterfaceAdapter::Singleton ? InterfaceAdapter::Singleton->AdManager() : nullptr;

@@ -31,7 +31,7 @@ class RewardIntegrator : public Behaviour {
   void ShowReward(AdAction onReceivedReward);
 
  private:
-  Routine _DoOnReceiveReward(AdAction onReceivedReward);
+  Routine DoOnReceiveReward_(AdAction onReceivedReward);
 
   bool _received = false;
   // The waiting request's video closed or failed to show.

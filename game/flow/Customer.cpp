@@ -26,10 +26,10 @@ void Customer::FixedUpdate() {
   const float t = _duration > 0 ? elapsed / _duration : 1.0f;
   if (Transform* self = _transform.Get()) self->SetPosition(Vector3::Lerp(_startPoint, _stopPoint, t));
   _isStopped = elapsed > _duration;
-  if (_isStopped) _OnStop();
+  if (_isStopped) OnStop_();
 }
 
-void Customer::_OnStop() {
+void Customer::OnStop_() {
   if (Animator* animator = _animator.Get()) {
     animator->CrossFade(STOP_ANIM, STOP_FADE);
   } else {

@@ -32,7 +32,7 @@ class Customer : public Behaviour {
   float _duration = 1.0f;
 
  private:
-  void _OnStop();
+  void OnStop_();
 
   Vector3 _startPoint{};
   Vector3 _stopPoint{};

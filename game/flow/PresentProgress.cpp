@@ -72,7 +72,7 @@ void PresentProgress::SetCurrentPhaseFromLevelBefore(int level) {
   if (!_progressAnimators) BuildAnimatorList();
   if (!CheckParts()) return;
   if (firstPartCount >= level) {
-    _SetCurrentPhaseFromLevelBeforeUntil3(level);
+    SetCurrentPhaseFromLevelBeforeUntil3_(level);
     return;
   }
   for (std::size_t i = 0; i < _progressParts.size(); ++i) {
@@ -85,7 +85,7 @@ void PresentProgress::SetCurrentPhaseFromLevelBefore(int level) {
   }
 }
 
-void PresentProgress::_SetCurrentPhaseFromLevelBeforeUntil3(int /*level*/) {
+void PresentProgress::SetCurrentPhaseFromLevelBeforeUntil3_(int /*level*/) {
   const std::size_t n = _progressParts.size();
   std::vector<std::size_t> shown;
   for (int i = 0; i + 1 < firstPartCount; ++i) shown.push_back(static_cast<std::size_t>(i));

@@ -42,7 +42,7 @@ class PresentProgress : public Behaviour {
   int firstPartCount = 3;
 
  private:
-  void _SetCurrentPhaseFromLevelBeforeUntil3(int level);
+  void SetCurrentPhaseFromLevelBeforeUntil3_(int level);
   void BuildAnimatorList();
   // Whether the parts allow the first-phase lists; logs once per call when not.
   bool CheckParts() const;

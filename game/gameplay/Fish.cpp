@@ -36,19 +36,19 @@ StageArea* Stage(const GameObject& fish) {
 
 void Fish::Start() {
   _transform = Ref<Transform>(transform());
-  _SetSpeed(static_cast<float>(Random::Range(1, 10)) * 0.01f);
-  _SetDurationWithSpeed(static_cast<float>(Random::Range(2, 5)));
-  if (StageArea* stage = Stage(gameObject())) _SetNextPoint(stage->Left(), stage->Right());
+  SetSpeed_(static_cast<float>(Random::Range(1, 10)) * 0.01f);
+  SetDurationWithSpeed_(static_cast<float>(Random::Range(2, 5)));
+  if (StageArea* stage = Stage(gameObject())) SetNextPoint_(stage->Left(), stage->Right());
 }
 
 void Fish::FixedUpdate() {
   if (_isDied) return;
   if (Time::time() > _speedChangedTime + _durationWithSpeed) {
-    _SetSpeed(static_cast<float>(Random::Range(1, 6)) * 0.01f);
-    _SetDurationWithSpeed(static_cast<float>(Random::Range(2, 5)));
+    SetSpeed_(static_cast<float>(Random::Range(1, 6)) * 0.01f);
+    SetDurationWithSpeed_(static_cast<float>(Random::Range(2, 5)));
   }
   if (_isReachedPoint(_direction, _xNext)) {
-    if (StageArea* stage = Stage(gameObject())) _SetNextPoint(stage->Left(), stage->Right());
+    if (StageArea* stage = Stage(gameObject())) SetNextPoint_(stage->Left(), stage->Right());
   }
   Swim();
 }
@@ -58,28 +58,28 @@ void Fish::SetIsTarget(bool isTarget) {
   SetTargetEffect(isTarget);
 }
 
-void Fish::_SetSpeed(float speed) {
+void Fish::SetSpeed_(float speed) {
   _speed = speed;
   _defaultSpeed = speed;
 }
 
-void Fish::_SetDurationWithSpeed(float duration) {
+void Fish::SetDurationWithSpeed_(float duration) {
   _durationWithSpeed = duration;
   _speedChangedTime = Time::time();
 }
 
-void Fish::_SetDirection(FishDirection direction) {
+void Fish::SetDirection_(FishDirection direction) {
   _direction = direction;
   transform().SetRotation(Quaternion::Euler(0, direction == FishDirection::Right ? 180.0f : 0.0f, 0));
 }
 
-void Fish::_SetNextPoint(float xLeft, float xRight) {
+void Fish::SetNextPoint_(float xLeft, float xRight) {
   _xNext = Random::Range(xLeft, xRight);
-  _TurnNextPoint(_xNext);
+  TurnNextPoint_(_xNext);
 }
 
-void Fish::_TurnNextPoint(float xNext) {
-  _SetDirection(xNext >= transform().position().x ? FishDirection::Right : FishDirection::Left);
+void Fish::TurnNextPoint_(float xNext) {
+  SetDirection_(xNext >= transform().position().x ? FishDirection::Right : FishDirection::Left);
 }
 
 bool Fish::_isReachedPoint(FishDirection currentDir, float nextPoint) const {

@@ -62,11 +62,11 @@ class Fish : public Behaviour {
   Ref<ParticleSystem> _effOnTarget;
 
   // Exposed for tests that drive single steps.
-  void _SetSpeed(float speed);
-  void _SetDurationWithSpeed(float duration);
-  void _SetDirection(FishDirection direction);
-  void _SetNextPoint(float xLeft, float xRight);
-  void _TurnNextPoint(float xNext);
+  void SetSpeed_(float speed);
+  void SetDurationWithSpeed_(float duration);
+  void SetDirection_(FishDirection direction);
+  void SetNextPoint_(float xLeft, float xRight);
+  void TurnNextPoint_(float xNext);
   bool _isReachedPoint(FishDirection currentDir, float nextPoint) const;
 
  private:

@@ -22,11 +22,11 @@ void TargetMarker::Start() {
   if (ui::Canvas* canvas = _compassCanvas.Get()) _compassCanvasRTf = Ref<ui::RectTransform>(canvas->rectTransform());
   if (_leftTop) {
     _leftTop->LayoutChain();
-    _LT = GetUIScreenPos(*_leftTop);
+    LT_ = GetUIScreenPos(*_leftTop);
   }
   if (_rightBottom) {
     _rightBottom->LayoutChain();
-    _RB = GetUIScreenPos(*_rightBottom);
+    RB_ = GetUIScreenPos(*_rightBottom);
   }
   if (!_leftTop || !_rightBottom) Log::Error("TargetMarker on '" + gameObject().name + "' needs both rectangle markers");
 }
@@ -69,13 +69,13 @@ void TargetMarker::CheckTargetExistOnScreen() {
   }
   Vector2 c = ScreenOf(_center->position());
   Vector2 p = ScreenOf(target->position());
-  if (IsInside(_LT, _RB, p)) {
+  if (IsInside(LT_, RB_, p)) {
     SetCompassShown(false);
     return;
   }
   SetCompassShown(true);
   Vector2 hit;
-  if (EdgePoint(_LT, _RB, c, p, hit)) _SetCompass(c, hit);
+  if (EdgePoint(LT_, RB_, c, p, hit)) SetCompass_(c, hit);
 }
 
 bool TargetMarker::LineSegmentsIntersection(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, Vector2& intersection) {
@@ -94,7 +94,7 @@ bool TargetMarker::LineSegmentsIntersection(Vector2 p1, Vector2 p2, Vector2 p3, 
 
 float TargetMarker::GetAim(Vector2 p1, Vector2 p2) { return Vector2::Angle({1, 0}, p2 - p1); }
 
-void TargetMarker::_SetCompass(Vector2 center, Vector2 sreenPoint) {
+void TargetMarker::SetCompass_(Vector2 center, Vector2 sreenPoint) {
   ui::RectTransform* area = _compassCanvasRTf.Get();
   ui::RectTransform* compass = _compass.Get();
   if (!area || !compass) return;

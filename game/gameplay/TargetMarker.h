@@ -26,7 +26,7 @@ class TargetMarker : public Behaviour {
   void SetTarget(Transform* target) { _target = Ref<Transform>(target); }
   Vector2 GetUIScreenPos(ui::RectTransform& rt) const;
   void CheckTargetExistOnScreen();
-  void _SetCompass(Vector2 center, Vector2 sreenPoint);
+  void SetCompass_(Vector2 center, Vector2 sreenPoint);
 
   // Unsigned angle in degrees, 0 to 180, between +x and p2 - p1; 0 when the points are equal.
   static float GetAim(Vector2 p1, Vector2 p2);
@@ -37,8 +37,8 @@ class TargetMarker : public Behaviour {
   // Strictly inside the rectangle: a point on the border counts as off screen.
   static bool IsInside(Vector2 lt, Vector2 rb, Vector2 p);
 
-  Vector2 LT() const { return _LT; }
-  Vector2 RB() const { return _RB; }
+  Vector2 LT() const { return LT_; }
+  Vector2 RB() const { return RB_; }
 
   Ref<ui::Canvas> _canvas;
   Ref<ui::RectTransform> _compass;
@@ -54,8 +54,8 @@ class TargetMarker : public Behaviour {
 
   Ref<ui::RectTransform> _compassCanvasRTf;
   Ref<Transform> _target;
-  Vector2 _LT{};
-  Vector2 _RB{};
+  Vector2 LT_{};
+  Vector2 RB_{};
 };
 
 }  // namespace wc

@@ -78,22 +78,22 @@ void ResultManager::ShowInterstitialIfNeed() {
   RemoteConfigDataStore* store = RemoteConfigDataStore::Instance();
   int firstShow = store ? store->InterstitialFirstShow.Value.Get() : 3;
   if (ClearedLevel::Value() < firstShow) {
-    _GoNextScene();
+    GoNextScene_();
     return;
   }
   InterstitialTimer* timer = InterstitialTimer::Instance();
   if (!timer || !timer->CanShow()) {
-    _GoNextScene();
+    GoNextScene_();
     return;
   }
   IAdManager* manager = AdManager();
   if (!manager) {
-    _GoNextScene();
+    GoNextScene_();
     return;
   }
   Ref<ResultManager> self(this);
   auto goNext = [self] {
-    if (ResultManager* m = self.Get()) m->_GoNextScene();
+    if (ResultManager* m = self.Get()) m->GoNextScene_();
   };
   _waitingForInterstitial = true;
   manager->ShowInterstitial(
@@ -104,7 +104,7 @@ void ResultManager::ShowInterstitialIfNeed() {
       goNext);
 }
 
-void ResultManager::_GoNextScene() { Invoke(&ResultManager::GoNextScene, NEXT_SCENE_DELAY); }
+void ResultManager::GoNextScene_() { Invoke(&ResultManager::GoNextScene, NEXT_SCENE_DELAY); }
 
 void ResultManager::GoNextScene() { SceneManager::LoadScene(NEXT_SCENE); }
 
@@ -126,7 +126,7 @@ void ResultManager::OnInterstitialFailedToDisplay() {
   if (!_waitingForInterstitial) return;
   _waitingForInterstitial = false;
   Log::Warning("ResultManager: the interstitial failed to display; going on to the title scene");
-  _GoNextScene();
+  GoNextScene_();
 }
 
 }  // namespace wc

@@ -33,7 +33,7 @@ class ResultManager : public Behaviour {
   // The next button's click handler; only its first press in a scene acts.
   void GoNextLevel();
   void ShowInterstitialIfNeed();
-  void _GoNextScene();
+  void GoNextScene_();
   void GoNextScene();
 
   // The interstitial-closed bookkeeping: count, post, restart the cool-down, title scene at once.

@@ -13,7 +13,7 @@ void RemoteConfigDataStore::Start() {
   if (Instance() != this) return;
   _mainContext = [](std::function<void()> work) { MainThread::Post(std::move(work)); };
   DontDestroyOnLoad(gameObject());
-  Invoke(&RemoteConfigDataStore::_Delay, 0.2f);
+  Invoke(&RemoteConfigDataStore::Delay_, 0.2f);
 }
 
 void RemoteConfigDataStore::OnDestroy() { destroyed_ = true; }
@@ -27,7 +27,7 @@ std::function<void(sdk::Task<T>)> RemoteConfigDataStore::WhileAlive(
   };
 }
 
-void RemoteConfigDataStore::_Delay() {
+void RemoteConfigDataStore::Delay_() {
   try {
     auto service = sdk::RemoteConfigService::Current();
     if (!service) throw sdk::TaskError("no remote configuration service is installed");
@@ -36,7 +36,7 @@ void RemoteConfigDataStore::_Delay() {
     task.ContinueWith(WhileAlive(*this, &RemoteConfigDataStore::OnDependenciesChecked));
   } catch (const std::exception&) {
     Log::Error("Firebase checking and fixing Dependencies are failed.");
-    Invoke(&RemoteConfigDataStore::_Delay, 0.6f);
+    Invoke(&RemoteConfigDataStore::Delay_, 0.6f);
   }
 }
 

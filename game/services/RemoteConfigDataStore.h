@@ -43,7 +43,7 @@ class RemoteConfigDataStore : public SingletonBehaviour<RemoteConfigDataStore> {
   void OnDestroy() override;
 
  private:
-  void _Delay();
+  void Delay_();
   void OnDependenciesChecked(const sdk::Task<sdk::DependencyStatus>& task);
   void SetDefaults();
   void FetchValues();

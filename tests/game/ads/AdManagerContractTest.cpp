@@ -33,16 +33,16 @@ class CountingAdManager : public IAdManager {
     ++readyQuestions;
     return ready;
   }
-  void _ShowInterstitial() override { ++shows; }
-  void _InitializeInterstitialAds() override {}
-  void _LoadInterstitial() override { interstitialLoads.push_back(Engine::Current().time()); }
+  void ShowInterstitial_() override { ++shows; }
+  void InitializeInterstitialAds_() override {}
+  void LoadInterstitial_() override { interstitialLoads.push_back(Engine::Current().time()); }
   AdSubscription AddOnInterstitialLoadedEventListener(AdEventListener) override { return {}; }
   AdSubscription AddOnInterstitialFailedEventListener(AdEventListener) override { return {}; }
   AdSubscription AddOnInterstitialFailedToDisplayEventListener(AdEventListener) override { return {}; }
   AdSubscription AddOnInterstitialDismissedEventListener(AdEventListener) override { return {}; }
-  void _InitializeRewardedAds() override {}
-  void _LoadRewardedAd(int index) override { rewardedLoadsByIndex.push_back(index); }
-  void _LoadRewardedAd(const std::string& id) override { rewardedLoadsByText.push_back(id); }
+  void InitializeRewardedAds_() override {}
+  void LoadRewardedAd_(int index) override { rewardedLoadsByIndex.push_back(index); }
+  void LoadRewardedAd_(const std::string& id) override { rewardedLoadsByText.push_back(id); }
   bool IsRewardedAdReady(int) override { return ready; }
   void ShowRewardedAd(int) override { ++shows; }
   AdSubscription AddOnRewardedAdLoadedEventListener(AdEventListener, int) override { return {}; }
@@ -53,13 +53,13 @@ class CountingAdManager : public IAdManager {
   AdSubscription AddOnRewardedAdDismissedEventListener(AdEventListener, int) override { return {}; }
   AdSubscription AddOnRewardedAdReceivedRewardEventListener(AdEventListener, int) override { return {}; }
   void ShowBannerAd() override { ++shows; }
-  void _InitializeBannerAds() override {}
+  void InitializeBannerAds_() override {}
   AdSubscription AddOnBannerAdLoadedEventListener(AdEventListener) override { return {}; }
   AdSubscription AddOnBannerAdFailedToLoadEventListener(AdEventListener) override { return {}; }
   AdSubscription AddOnBannerAdOpenedEventListener(AdEventListener) override { return {}; }
   AdSubscription AddOnBannerAdClosedEventListener(AdEventListener) override { return {}; }
 
-  bool showing() const { return _IsShowingVideoAd; }
+  bool showing() const { return IsShowingVideoAd_; }
 };
 
 EngineOptions QuarterSeconds() {

@@ -63,7 +63,7 @@ TEST(Compass, PointsAtTheTargetOffScreenAndHidesWhenItIsBack) {
     float angle;
   };
   for (Case c : {Case{9.0f, 180.0f}, Case{-9.0f, 0.0f}}) {
-    target->_SetNextPoint(c.x, c.x);  // keeps it heading outward
+    target->SetNextPoint_(c.x, c.x);  // keeps it heading outward
     target->transform().SetPosition({c.x, centre.y, centre.z});
     marker->CheckTargetExistOnScreen();
     EXPECT_TRUE(compass->activeSelf());

@@ -101,7 +101,7 @@ TEST(GameScene, AFishLeavingTheScreenVolumeReappearsFiveUnitsFromItsCentre) {
   Transform& t = fish->transform();
   float centre = w.Find("ScreenVolume")->transform().position().x;
   t.SetPosition({centre + 3.0f, -2.0f, 0.1f});
-  fish->_SetNextPoint(5.4f, 5.4f);
+  fish->SetNextPoint_(5.4f, 5.4f);
   ASSERT_EQ(fish->direction(), Fish::FishDirection::Right);
   float lastX = t.position().x;
   bool wrapped = false;

@@ -138,7 +138,7 @@ TEST(Swim, WaypointsPeriodsAndDirection) {
   Fish* fish = FindObjectOfType<Fish>();
   Transform& t = fish->transform();
   // A waypoint exactly at the fish heads right; one step later it is passed.
-  fish->_TurnNextPoint(t.position().x);
+  fish->TurnNextPoint_(t.position().x);
   EXPECT_EQ(fish->direction(), Fish::FishDirection::Right);
   EXPECT_NEAR(t.eulerAngles().y, 180.0f, 1e-3f);
   EXPECT_FALSE(fish->_isReachedPoint(Fish::FishDirection::Right, t.position().x));
@@ -146,12 +146,12 @@ TEST(Swim, WaypointsPeriodsAndDirection) {
   fish->Swim();
   EXPECT_NEAR(t.position().x, x + fish->speed(), 1e-5f);
   EXPECT_TRUE(fish->_isReachedPoint(Fish::FishDirection::Right, x));
-  fish->_SetDirection(Fish::FishDirection::Left);
+  fish->SetDirection_(Fish::FishDirection::Left);
   x = t.position().x;
   fish->Swim();
   EXPECT_NEAR(t.position().x, x - fish->speed(), 1e-5f);
   // Equal bounds put every waypoint at that x.
-  fish->_SetNextPoint(1.25f, 1.25f);
+  fish->SetNextPoint_(1.25f, 1.25f);
   EXPECT_FLOAT_EQ(fish->xNext(), 1.25f);
   // Speeds: the first period 0.01..0.09, later ones 0.01..0.05, each 2 to 4 s long.
   for (Fish* f : FindObjectsOfType<Fish>()) {

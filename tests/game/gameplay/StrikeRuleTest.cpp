@@ -83,7 +83,7 @@ TEST(StrikeRule, ASecondBrushDartsAFullSecondFromItself) {
   for (Fish* f : FindObjectsOfType<Fish>())
     if (!f->IsTarget()) fish = f;
   ASSERT_NE(fish, nullptr);
-  fish->_SetDurationWithSpeed(100);  // no new swimming period during the test
+  fish->SetDurationWithSpeed_(100);  // no new swimming period during the test
   auto brush = [&] {
     Contact tip = TipOf(w);
     tip.stick->SetVelocity(AwayFrom(tip.down, 170.0f));
