@@ -12,6 +12,7 @@ namespace {
 
 SDL_Window* window = nullptr;
 int frames = 0;
+int fingerMoves = 0;
 
 void Frame() {
   // A colour that changes each frame, so a screenshot shows the loop runs.
@@ -22,11 +23,24 @@ void Frame() {
   if (frames == 0) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
-    std::printf("bare: first frame at %.1f ms (%dx%d)\n", emscripten_performance_now(), w, h);
+    std::printf("bare: first frame drawn at %.1f ms (%dx%d)\n", emscripten_performance_now(), w, h);
+    // The page hears of the first frame the way the game's page does.
+    EM_ASM({
+      if (typeof Module['onFirstFrame'] === 'function') Module['onFirstFrame']();
+    });
   }
   ++frames;
+  // Touches are logged so the browser test can see its synthetic drags arrive through SDL.
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_FINGERDOWN) {
+      fingerMoves = 0;
+      std::printf("bare: finger down at %.3f,%.3f\n", event.tfinger.x, event.tfinger.y);
+    } else if (event.type == SDL_FINGERMOTION) {
+      ++fingerMoves;
+    } else if (event.type == SDL_FINGERUP) {
+      std::printf("bare: finger up at %.3f,%.3f after %d moves\n", event.tfinger.x, event.tfinger.y, fingerMoves);
+    }
   }
 }
 
