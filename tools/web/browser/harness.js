@@ -47,6 +47,7 @@ class PageRun {
     this.waiters = [];
     this.navigationStart = Date.now();
     this.cdp = null;
+    this.stopped = null; // the first line of an uncaught exception, once one happened
   }
 
   static async open(browser, { viewport = PHONE, context = null, ignoreErrors = [] } = {}) {
@@ -104,6 +105,12 @@ class PageRun {
     // The game logs its errors with console.error; a page error, a failed request or an HTTP error counts too.
     const isError = type === 'error' || type === 'pageerror' || type === 'requestfailed' || type === 'httperror';
     if (isError && !this.ignoreErrors.some((re) => re.test(text))) this.errors.push(line);
+    // An uncaught exception ends the program (emscripten aborts): nothing waited for will come.
+    if (type === 'pageerror') {
+      this.stopped = text.split('\n')[0];
+      for (const w of this.waiters.splice(0)) w.reject(new Error('the page stopped: ' + this.stopped));
+      return;
+    }
     for (const w of this.waiters.slice()) {
       if (w.re.test(text)) {
         this.waiters.splice(this.waiters.indexOf(w), 1);
@@ -114,12 +121,14 @@ class PageRun {
 
   async goto(url) {
     this.navigationStart = Date.now();
+    this.stopped = null;
     this.lines.push({ ms: 0, type: 'harness', text: 'open ' + url });
     await this.page.goto(url, { waitUntil: 'domcontentloaded', timeout: 120000 });
   }
 
   async reload() {
     this.navigationStart = Date.now();
+    this.stopped = null;
     this.lines.push({ ms: 0, type: 'harness', text: 'reload' });
     await this.page.reload({ waitUntil: 'domcontentloaded', timeout: 120000 });
   }
@@ -128,8 +137,9 @@ class PageRun {
   waitForLine(re, timeoutMs, since = 0) {
     const seen = this.lines.slice(since).find((l) => re.test(l.text));
     if (seen) return Promise.resolve(seen);
+    if (this.stopped) return Promise.reject(new Error('the page stopped: ' + this.stopped));
     return new Promise((resolve, reject) => {
-      const w = { re, resolve };
+      const w = { re, resolve, reject };
       this.waiters.push(w);
       setTimeout(() => {
         const i = this.waiters.indexOf(w);

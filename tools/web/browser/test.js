@@ -106,6 +106,7 @@ async function waitForButton(run, shown, timeoutMs) {
   const spot = await buttonSpot(run);
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
+    check(!run.stopped, 'the page stopped: ' + run.stopped);
     if (isButtonGreen(await run.pixel(spot.x, spot.y)) === shown) return spot;
     await sleep(250);
   }
@@ -192,6 +193,7 @@ async function testGame(browser, a) {
       }), 40);
       drags++;
       if (isButtonGreen(await run.pixel(spot.x, spot.y))) break;
+      check(!run.stopped, 'the page stopped: ' + run.stopped);
       check(Date.now() < deadline, `the level was not decided after ${drags} drags`);
     }
     await sleep(500);
