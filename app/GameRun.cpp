@@ -22,6 +22,12 @@
 #include "engine/ui/UiSystem.h"
 #include "game/bot/AutoplayBot.h"
 #include "sdk/notifications/PauseSchedule.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/core/NoThreads.h"
+#include "engine/platform/web/MainLoop.h"
+#include "engine/prefs/web/SaveFlush.h"
+#include "sdk/remote_config/WorkQueue.h"
+#endif
 
 namespace wc::app {
 namespace {
@@ -42,6 +48,9 @@ void TracePrefsWrites(prefs::PrefsStore& store) {
     } else {
       Trace::Record("prefs", {{"key", std::string(key)}, {"value", std::get<std::string>(*value)}});
     }
+#ifdef __EMSCRIPTEN__
+    web::RequestSaveFlush();
+#endif
   });
 }
 
@@ -86,8 +95,12 @@ int RunGame(const RunOptions& options) {
   // second thread while the display opens, which is most of the start-up.
   std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
   const std::string first = options.scene.empty() ? settings.GetString("engine.first_scene") : options.scene;
-  auto preparing =
-      std::async(std::launch::async, [&] { return Prepare(settings, dataDir, options.headless, first); });
+#ifdef WC_NO_THREADS
+  constexpr auto kPreparePolicy = std::launch::deferred;  // made ready here, before the display opens
+#else
+  constexpr auto kPreparePolicy = std::launch::async;
+#endif
+  auto preparing = std::async(kPreparePolicy, [&] { return Prepare(settings, dataDir, options.headless, first); });
 
   // --- display (picture): a window, or an offscreen surface when only screenshots are asked for headless.
   std::unique_ptr<Display> display;
@@ -156,6 +169,30 @@ int RunGame(const RunOptions& options) {
       if (!engine.activeScene().Find("Services") && !files->Instantiate("Services", nullptr)) exitCode = 1;
       // A phone tells a starting app that it is in the foreground; behaviours hear it on the first frame.
       engine.NotifyPause(false);
+#ifdef __EMSCRIPTEN__
+      // The page's animation frames drive the game from here on; this call does not return.
+      int framesRun = 0;
+      auto frameSeconds = [&] { return display ? std::optional<float>(display->FrameSeconds()) : std::nullopt; };
+      web::RunMainLoop({[&] {
+#ifdef WC_NO_THREADS
+                          sdk::RunPendingWork();
+#endif
+                          engine.Frame(frameSeconds());
+                          Trace::SetGameTime(engine.unscaledFrameTime());
+                          ++framesRun;
+                          if (!engine.quitRequested() && (options.frames < 0 || framesRun < options.frames)) return true;
+                          if (bot) std::cout << bot->Summary().ToJson() << std::endl;
+                          return false;
+                        },
+                        [&](bool hidden) {
+                          engine.NotifyPause(hidden);
+                          if (!hidden) return;
+                          // The behaviours hear it now and save what they owe: a hidden page may be closed
+                          // without another frame.
+                          engine.Frame(frameSeconds());
+                          web::RequestSaveFlush();
+                        }});
+#endif
       for (int frame = 0; !engine.quitRequested() && (options.frames < 0 || frame < options.frames); ++frame) {
         engine.Frame(display && !options.headless ? std::optional<float>(display->FrameSeconds()) : std::nullopt);
         Trace::SetGameTime(engine.unscaledFrameTime());

@@ -10,6 +10,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/NoThreads.h"
 #include "engine/core/PluginLibrary.h"
 #include "engine/platform/SdlSubsystems.h"
 
@@ -84,6 +85,10 @@ void AudioSystem::Start(bool headless) {
 }
 
 void AudioSystem::StartInBackground() {
+#ifdef WC_NO_THREADS
+  // A browser opens its audio context at once (it starts suspended until the player's first touch).
+  Start(false);
+#else
   if (started_) return;
   started_ = true;
   opening_ = std::async(std::launch::async, [] {
@@ -91,6 +96,7 @@ void AudioSystem::StartInBackground() {
     SDL_TLSCleanup();  // SDL keeps per-thread error text that only its own threads free when they end
     return opening;
   });
+#endif
 }
 
 void AudioSystem::PollOpening() {

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/NoThreads.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 
@@ -596,8 +597,13 @@ std::shared_ptr<AsyncOperation> Engine::RequestLoadAsync(const std::string& name
     return nullptr;
   }
   std::shared_ptr<SceneSource> source = sceneSource_;
-  AsyncLoad load{name, op, std::async(std::launch::async, [source, name] { return source->Read(name); }),
-                 frameCount_};
+#ifdef WC_NO_THREADS
+  // Without threads the file is read when the load is taken up, at the end of a frame.
+  constexpr auto kReadPolicy = std::launch::deferred;
+#else
+  constexpr auto kReadPolicy = std::launch::async;
+#endif
+  AsyncLoad load{name, op, std::async(kReadPolicy, [source, name] { return source->Read(name); }), frameCount_};
   asyncLoads_.push_back(std::move(load));
   return op;
 }
@@ -618,7 +624,7 @@ void Engine::ApplyPendingLoads() {
     // Headless runs replay exactly: the file is taken at the end of the frame after the request, however long
     // the worker took, so the new scene's first frame never depends on the machine's load.
     if (options_.headless && load.requestedFrame < frameCount_) load.parsed.wait();
-    if (load.parsed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (load.parsed.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
       load.operation->progress_ = std::max(load.operation->progress_, 0.1f);
       ++it;
       continue;

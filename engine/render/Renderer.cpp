@@ -1,6 +1,5 @@
 #include "engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ProgramBinaryCache.h"
@@ -264,8 +264,8 @@ struct Renderer::Impl {
   }
 
   bool Initialize(const std::filesystem::path& programCacheFolder) {
-    gles = !epoxy_is_desktop_gl();
-    int version = epoxy_gl_version();
+    gles = !gl::IsDesktop();
+    int version = gl::Version();
     if ((!gles && version < 33) || (gles && version < 30)) {
       Log::Error("The renderer needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
                  std::to_string(version / 10) + "." + std::to_string(version % 10));
@@ -273,7 +273,7 @@ struct Renderer::Impl {
     }
     binaries = ProgramBinaryCache(programCacheFolder);
     GLint binaryFormats = 0;
-    if (gles || version >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")) {
+    if (!gl::kWebGl && (gles || version >= 41 || gl::HasExtension("GL_ARB_get_program_binary"))) {
       glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
     }
     binariesUsable = binaries.enabled() && binaryFormats > 0;
@@ -724,6 +724,7 @@ struct Renderer::Impl {
       if (!t || t->width <= 0 || t->height <= 0 || t->pixels.size() != pixelCount * ui::BytesPerPixel(t->format))
         return whiteTexture;
       GpuUiTexture& g = uiTextures[ref.id];
+      if (t->externalImage != 0) return ExternalUiTexture(g, *t);
       if (g.version != t->version || !g.texture) {
         if (g.texture) glDeleteTextures(1, &g.texture);
         const std::uint8_t* rgba = t->pixels.data();
@@ -745,6 +746,19 @@ struct Renderer::Impl {
 #endif
     return whiteTexture;
   }
+
+#ifdef WC_HAS_UI
+  // A picture the page holds: copied into the texture each time it changes. Until the page has one, the
+  // texture shows the registry's pixels.
+  GLuint ExternalUiTexture(GpuUiTexture& g, const ui::UiTexture& t) {
+    if (!g.texture) g.texture = MakeTexture(t.width, t.height, t.pixels.data(), t.linearFilter, false);
+    if (g.version != t.version) {
+      BindTexture(g.texture);
+      if (gl::UploadExternalImage(t.externalImage)) g.version = t.version;
+    }
+    return g.texture;
+  }
+#endif
 
   void PruneUiTextures() {
 #ifdef WC_HAS_UI
@@ -839,6 +853,8 @@ struct Renderer::Impl {
   // At most one frame queued behind the one being drawn. Without a present that waits (an offscreen surface
   // swaps as a no-op), a software rasteriser would otherwise pile up every submitted frame in memory.
   void ThrottleFrames() {
+    // A browser paces the frames itself, and WebGL allows no wait on a fence.
+    if (gl::kWebGl) return;
     if (frameFence) {
       glClientWaitSync(frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
       glDeleteSync(frameFence);

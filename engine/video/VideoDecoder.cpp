@@ -3,6 +3,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/NoThreads.h"
 #include "engine/core/PluginLibrary.h"
 
 namespace wc {
@@ -27,8 +28,12 @@ const BackendFactory& LoadFactory() {
 }  // namespace
 
 void VideoDecoder::PrepareInBackground() {
+#ifdef WC_NO_THREADS
+  // The browser's decoder is part of the page: there is nothing to load.
+#else
   static std::once_flag started;
   std::call_once(started, [] { std::thread([] { LoadFactory(); }).detach(); });
+#endif
 }
 
 VideoDecoder::VideoDecoder() = default;
@@ -74,6 +79,11 @@ bool VideoDecoder::ConvertShown(int width, int height, std::vector<std::uint8_t>
 
 bool VideoDecoder::Rewind(std::string& error) {
   return backend_ && backend_->Rewind(error);
+}
+
+std::uint32_t VideoDecoder::externalPicture() const { return backend_ ? backend_->externalPicture() : 0; }
+void VideoDecoder::SetOwnSoundVolume(float volume) {
+  if (backend_) backend_->SetOwnSoundVolume(volume);
 }
 
 bool VideoDecoder::DecodeSound(int rate, int channels, std::vector<std::int16_t>& samples, std::string& error) {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/core/NoThreads.h"
 #include "sdk/remote_config/HttpClient.h"
 
 namespace wc::sdk {
@@ -141,7 +142,14 @@ void Outbox::StartUploads(std::vector<std::pair<std::string, std::string>> heade
   uploadsStarted_ = true;
   // Written before the uploader exists, so it reads them without a lock.
   for (auto& header : headers) options_.headers.push_back(std::move(header));
+#ifdef WC_NO_THREADS
+  // The uploader waits on its answers, which a page without threads cannot; the records stay for later.
+  if (!options_.endpoint.empty()) {
+    Log::Warning(options_.logName + ": events are kept in the outbox but not uploaded (this build has no threads)");
+  }
+#else
   if (!options_.endpoint.empty()) uploader_ = std::thread([this] { UploadLoop(); });
+#endif
 }
 
 Outbox::~Outbox() {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/NoThreads.h"
 
 namespace wc::notifications {
 namespace {
@@ -42,9 +43,42 @@ struct NotifierWorker::Shared {
     results.push_back(std::move(r));
   }
 
-  void Run(const Factory& factory) {
+  std::unique_ptr<DesktopNotifier> MakeNotifier(const Factory& factory) {
     std::unique_ptr<DesktopNotifier> notifier = factory();
     notifier->SetEvents({[this](int id) { Push(Opened{id}); }, [this](int id) { Push(Dismissed{id}); }});
+    return notifier;
+  }
+
+  void Do(DesktopNotifier& notifier, const Job& job) {
+    if (auto* show = std::get_if<ShowJob>(&job)) {
+      auto result = notifier.Show(show->id, show->content);
+      if (auto* desktopId = std::get_if<std::uint32_t>(&result)) {
+        Push(Shown{show->id, *desktopId});
+      } else {
+        Push(ShowFailed{show->id, std::get<std::string>(result)});
+      }
+    } else {
+      auto& close = std::get<CloseJob>(job);
+      notifier.Close(close.id, close.desktopId);
+    }
+  }
+
+#ifdef WC_NO_THREADS
+  // Without threads the jobs run when they are given, on the caller's thread: only a notifier that never
+  // blocks (the browser's) is made there.
+  std::unique_ptr<DesktopNotifier> inlineNotifier;
+  void RunInline(const Factory& factory) {
+    if (!inlineNotifier) inlineNotifier = MakeNotifier(factory);
+    while (!jobs.empty()) {
+      Job job = std::move(jobs.front());
+      jobs.pop_front();
+      Do(*inlineNotifier, job);
+    }
+  }
+#endif
+
+  void Run(const Factory& factory) {
+    std::unique_ptr<DesktopNotifier> notifier = MakeNotifier(factory);
     for (;;) {
       std::optional<Job> job;
       {
@@ -64,17 +98,7 @@ struct NotifierWorker::Shared {
         }
       }
       if (job) {
-        if (auto* show = std::get_if<ShowJob>(&*job)) {
-          auto result = notifier->Show(show->id, show->content);
-          if (auto* desktopId = std::get_if<std::uint32_t>(&result)) {
-            Push(Shown{show->id, *desktopId});
-          } else {
-            Push(ShowFailed{show->id, std::get<std::string>(result)});
-          }
-        } else {
-          auto& close = std::get<CloseJob>(*job);
-          notifier->Close(close.id, close.desktopId);
-        }
+        Do(*notifier, *job);
         std::lock_guard lock(mutex);
         --running;
       }
@@ -95,6 +119,9 @@ NotifierWorker::~NotifierWorker() { Shutdown(); }
 void NotifierWorker::Shutdown() {
   if (!started_ || shutDown_) return;
   shutDown_ = true;
+#ifdef WC_NO_THREADS
+  shared_->inlineNotifier.reset();
+#else
   std::unique_lock lock(shared_->mutex);
   shared_->stop = true;
   shared_->wake.notify_all();
@@ -102,29 +129,42 @@ void NotifierWorker::Shutdown() {
     Log::Warning("The desktop notification service does not answer; " +
                  std::to_string(shared_->jobs.size() + shared_->running) + " notification requests are left undone.");
   }
+#endif
 }
 
 void NotifierWorker::Start() {
   if (started_) return;
   started_ = true;
+#ifndef WC_NO_THREADS
   // Detached: at shutdown the game waits only the grace period for a desktop that may never answer.
   std::thread([shared = shared_, factory = factory_] { shared->Run(factory); }).detach();
+#endif
 }
 
 void NotifierWorker::Show(int id, DesktopContent content) {
   if (shutDown_) return;
   Start();
-  std::lock_guard lock(shared_->mutex);
-  shared_->jobs.push_back(ShowJob{id, std::move(content)});
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->jobs.push_back(ShowJob{id, std::move(content)});
+  }
   shared_->wake.notify_all();
+#ifdef WC_NO_THREADS
+  shared_->RunInline(factory_);
+#endif
 }
 
 void NotifierWorker::Close(int id, std::optional<std::uint32_t> desktopId) {
   if (shutDown_) return;
   Start();
-  std::lock_guard lock(shared_->mutex);
-  shared_->jobs.push_back(CloseJob{id, desktopId});
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->jobs.push_back(CloseJob{id, desktopId});
+  }
   shared_->wake.notify_all();
+#ifdef WC_NO_THREADS
+  shared_->RunInline(factory_);
+#endif
 }
 
 std::vector<NotifierWorker::Result> NotifierWorker::TakeResults() {

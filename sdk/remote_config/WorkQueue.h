@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/NoThreads.h"
+
 namespace wc::sdk {
 
 class WorkQueue {
@@ -27,10 +29,18 @@ class WorkQueue {
   void Shutdown();
   // Blocks until every job posted so far (and every job those post) has run. Not from the worker.
   void WaitIdle();
+#ifdef WC_NO_THREADS
+  // Without threads the main loop runs the jobs (web/MainLoopWorkQueue.cpp); "the worker" is a job running.
+  bool IsWorkerThread() const { return running_; }
+#else
   bool IsWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+#endif
 
  private:
   void Run();
+#ifdef WC_NO_THREADS
+  void RunJobs();
+#endif
 
   std::string name_;
   std::mutex mutex_;
@@ -42,5 +52,10 @@ class WorkQueue {
   bool closed_ = false;
   std::thread thread_;
 };
+
+#ifdef WC_NO_THREADS
+// Runs the jobs of every queue, those they post included. The main loop calls it between frames.
+void RunPendingWork();
+#endif
 
 }  // namespace wc::sdk
