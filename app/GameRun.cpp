@@ -40,6 +40,10 @@ std::uint32_t SeedFrom(const Settings& settings) {
 
 void TracePrefsWrites(prefs::PrefsStore& store) {
   store.SetWriteListener([](std::string_view key, const std::optional<prefs::Value>& value) {
+#ifdef __EMSCRIPTEN__
+    // Committed: the page's storage gets it now (a write is durable when the flush completes).
+    web::RequestSaveFlush();
+#endif
     if (!Trace::IsOpen()) return;
     if (!value) {
       Trace::Record("prefs", {{"key", std::string(key)}, {"deleted", true}});
@@ -48,9 +52,6 @@ void TracePrefsWrites(prefs::PrefsStore& store) {
     } else {
       Trace::Record("prefs", {{"key", std::string(key)}, {"value", std::get<std::string>(*value)}});
     }
-#ifdef __EMSCRIPTEN__
-    web::RequestSaveFlush();
-#endif
   });
 }
 
