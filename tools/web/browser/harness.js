@@ -48,6 +48,7 @@ class PageRun {
     this.navigationStart = Date.now();
     this.cdp = null;
     this.stopped = null; // the first line of an uncaught exception, once one happened
+    this.listeners = []; // called with each console line
   }
 
   static async open(browser, { viewport = PHONE, context = null, ignoreErrors = [] } = {}) {
@@ -111,6 +112,7 @@ class PageRun {
       for (const w of this.waiters.splice(0)) w.reject(new Error('the page stopped: ' + this.stopped));
       return;
     }
+    for (const l of this.listeners.slice()) l(line);
     for (const w of this.waiters.slice()) {
       if (w.re.test(text)) {
         this.waiters.splice(this.waiters.indexOf(w), 1);

@@ -2,7 +2,8 @@
 //   node test.js --target bare|game --url URL --out DIR [--levels 3] [--seed 1] [--bot aim]
 // bare: the parts that need only a canvas (first frame, canvas size, touch drags reach SDL, reload, no errors).
 // game: those, then the bot plays --levels levels and prints its JSON summary, one level is played with touch
-// drags, and after a reload ClearedLevel and TotalCoin (Module.wcPrefs()) are what they were.
+// drags, and after a reload ClearedLevel and TotalCoin (Module.wcPrefs()) are what they were. Levels are
+// followed through the game's own log lines (MARK below).
 'use strict';
 
 const path = require('path');
@@ -92,27 +93,12 @@ async function testBare(browser, a) {
 }
 
 // The title's Play button and the result's Next button share one place: bottom centre, 260 reference pixels
-// up, on a 1080x1920 reference canvas scaled with matchWidthOrHeight 0.5 (assets/scenes/*.json). The button
-// is green (#3DBE5A): its colour there tells a title or result screen from the game scene.
+// up, on a 1080x1920 reference canvas scaled with matchWidthOrHeight 0.5 (assets/scenes/*.json).
 async function buttonSpot(run) {
   const box = await run.canvasBox();
   const scale = Math.sqrt((box.width / 1080) * (box.height / 1920));
   return { x: box.x + box.width / 2, y: box.y + box.height - 260 * scale };
 }
-function isButtonGreen(p) {
-  return p.g > 140 && p.g - p.r > 60 && p.g - p.b > 40;
-}
-async function waitForButton(run, shown, timeoutMs) {
-  const spot = await buttonSpot(run);
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    check(!run.stopped, 'the page stopped: ' + run.stopped);
-    if (isButtonGreen(await run.pixel(spot.x, spot.y)) === shown) return spot;
-    await sleep(250);
-  }
-  throw new Error(`the Play/Next button did not ${shown ? 'show' : 'go'} within ${timeoutMs / 1000} s`);
-}
-
 async function prefs(run, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   let last = 'no Module.wcPrefs()';
@@ -129,6 +115,34 @@ async function prefs(run, timeoutMs = 30000) {
   throw new Error('the saved progress cannot be read: ' + last);
 }
 
+// The game's own log lines that mark a level: the game scene's start and the level's end.
+const MARK = { levelStart: /\bcleared: \d+/, levelEnd: /\blevel_end: \{level: \d+/ };
+
+// A write counts once it is durable: wait for the flushes the page still has on their way.
+async function durable(run) {
+  await run.page.evaluate(() => (window.Module && Module.wcSaves && Module.wcSaves.pending ? Module.wcSaves.whenDurable() : null));
+}
+
+// Screenshots a moment after each level starts, after it ends, and again later (the result, or an
+// interstitial over it), while the bot plays.
+function screenshotsAtMarkers(run, out, prefix) {
+  let level = 0, chain = Promise.resolve(), stopped = false;
+  const shoot = (name, delay) => {
+    chain = chain.then(() => sleep(delay)).then(() => (stopped ? null : run.screenshot(path.join(out, name)).catch(() => null)));
+  };
+  const listener = (line) => {
+    if (MARK.levelStart.test(line.text)) {
+      level++;
+      shoot(`${prefix}-level${level}-play.png`, 1500);
+    } else if (MARK.levelEnd.test(line.text)) {
+      shoot(`${prefix}-level${level}-end.png`, 1500);
+      shoot(`${prefix}-level${level}-after.png`, 3000);
+    }
+  };
+  run.listeners.push(listener);
+  return { stop: async () => { run.listeners.splice(run.listeners.indexOf(listener), 1); stopped = true; await chain; } };
+}
+
 async function testGame(browser, a) {
   // One browser context for the whole run: its IndexedDB is where the progress is kept between loads.
   const run = await PageRun.open(browser);
@@ -142,7 +156,7 @@ async function testGame(browser, a) {
   });
   await step('game: canvas at devicePixelRatio', () => canvasChecks(run));
   await step('game: title', async () => {
-    await waitForButton(run, true, 60000);
+    await sleep(3000);
     await run.screenshot(path.join(a.out, 'game-title.png'));
   });
 
@@ -150,23 +164,12 @@ async function testGame(browser, a) {
     const since = run.lines.length;
     await run.goto(withQuery(a.url, `autoplay=${a.levels}&seed=${a.seed}&bot=${a.bot}`));
     await run.waitForFirstFrame(120000, 0);
-    // A screenshot at each change between a screen with the green button (title, result) and one without.
-    const spot = await buttonSpot(run);
-    let green = null, shots = 0;
-    const summaryLine = run.waitForLine(/^\{.*"levels"\s*:/, 900000, since);
-    let done = null;
-    summaryLine.then((l) => { done = l; }, (e) => { done = e; });
-    while (done === null) {
-      const g = isButtonGreen(await run.pixel(spot.x, spot.y).catch(() => ({ r: 0, g: 0, b: 0 })));
-      if (g !== green && shots < 12) {
-        green = g;
-        await run.screenshot(path.join(a.out, `game-bot-${String(++shots).padStart(2, '0')}-${g ? 'menu' : 'play'}.png`));
-      }
-      await sleep(200);
-    }
-    if (done instanceof Error) throw done;
+    const shots = screenshotsAtMarkers(run, a.out, 'game-bot');
+    const done = await run.waitForLine(/^\{.*"levels"\s*:/, 900000, since);
+    await shots.stop();
     const summary = JSON.parse(done.text);
     check(summary.levels === a.levels, `the bot played ${summary.levels} levels, not ${a.levels}`);
+    await durable(run);
     afterBot = await prefs(run);
     return `${done.text}; saved ${JSON.stringify(afterBot)}`;
   });
@@ -175,40 +178,56 @@ async function testGame(browser, a) {
     await run.goto(a.url);
     await run.waitForFirstFrame(120000, 0);
     const before = await prefs(run);
-    const spot = await waitForButton(run, true, 60000);
-    await run.tap(spot.x, spot.y);
-    await waitForButton(run, false, 20000);
+    if (afterBot) {
+      check(before.ClearedLevel === afterBot.ClearedLevel && before.TotalCoin === afterBot.TotalCoin,
+            `the bot's progress ${JSON.stringify(afterBot)} came back as ${JSON.stringify(before)} on the next load`);
+    }
+    // Tap Play until the game scene starts (the title's button shows once the title has settled).
+    const spot = await buttonSpot(run);
+    let since = run.lines.length;
+    const started = run.waitForLine(MARK.levelStart, 30000, since);
+    let go = null;
+    started.then(() => { go = true; }, (e) => { go = e; });
+    await sleep(1500);
+    while (go === null) {
+      await run.tap(spot.x, spot.y);
+      await sleep(1500);
+    }
+    if (go instanceof Error) throw new Error('tapping Play started no level: ' + go.message);
     await sleep(1000);
     await run.screenshot(path.join(a.out, 'game-touch-play.png'));
-    // Sweeping drags across the play field until the level is decided and the result's Next button shows.
+    // Sweeping drags across the play field until the level is decided.
+    since = run.lines.length;
+    const decided = run.waitForLine(MARK.levelEnd, 180000, since);
+    let end = null;
+    decided.then((l) => { end = l; }, (e) => { end = e; });
     const box = await run.canvasBox();
     const cx = box.x + box.width / 2, cy = box.y + box.height * 0.55, r = box.width * 0.3;
-    const deadline = Date.now() + 180000;
     let drags = 0;
-    for (;;) {
+    while (end === null) {
       const phase = drags * 0.7;
       await run.touchDrag((t) => ({
         x: cx + r * Math.sin(2 * Math.PI * t + phase),
         y: cy + 0.6 * r * Math.sin(4 * Math.PI * t + phase),
       }), 40);
       drags++;
-      if (isButtonGreen(await run.pixel(spot.x, spot.y))) break;
-      check(!run.stopped, 'the page stopped: ' + run.stopped);
-      check(Date.now() < deadline, `the level was not decided after ${drags} drags`);
     }
-    await sleep(500);
+    if (end instanceof Error) throw new Error(`the level was not decided after ${drags} drags: ${end.message}`);
+    await sleep(2000);
     await run.screenshot(path.join(a.out, 'game-touch-result.png'));
-    await run.tap(spot.x, spot.y);
     // Next leads to the title, or first to an interstitial: either is a screen worth a picture.
-    await sleep(3000);
+    for (let i = 0; i < 3; i++) {
+      await run.tap(spot.x, spot.y);
+      await sleep(1500);
+    }
     await run.screenshot(path.join(a.out, 'game-touch-after-result.png'));
+    await durable(run);
     const after = await prefs(run);
-    return `${drags} drags; ${JSON.stringify(before)} -> ${JSON.stringify(after)}`;
+    return `${drags} drags, ${end.text.replace(/^.*\] /, '')}; ${JSON.stringify(before)} -> ${JSON.stringify(after)}`;
   });
 
   await step('game: progress survives a reload', async () => {
-    // A write counts once it is durable: wait for the flushes the page still has on their way.
-    await run.page.evaluate(() => (Module.wcSaves && Module.wcSaves.pending ? Module.wcSaves.whenDurable() : null));
+    await durable(run);
     const before = await prefs(run);
     check(afterBot === null || before.ClearedLevel >= afterBot.ClearedLevel, 'ClearedLevel went down during the touch level');
     check(before.ClearedLevel > 0 || before.TotalCoin > 0, `nothing to persist yet: ${JSON.stringify(before)}`);
