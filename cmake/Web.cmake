@@ -5,6 +5,16 @@
 set(WC_WEB_PREFIX "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
     "Libraries built for WebAssembly (include/, lib/), as tools/web/deps makes them")
 option(WC_WEB_THREADS "Build with pthreads: only for pages served cross-origin isolated, and a prefix built with -pthread" OFF)
+option(WC_WEB_LTO "Link-time optimisation: 3% less to download, twice the build time" OFF)
+
+# What a phone downloads counts more than the last few percent of speed: the frame's own work is a few
+# milliseconds, the rest is the browser's drawing. -Os gives 1.8 MB of gzipped wasm, -O3 2.0 MB.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELEASE "-Os -DNDEBUG")
+  if(WC_WEB_LTO)
+    string(APPEND CMAKE_${lang}_FLAGS_RELEASE " -flto")
+  endif()
+endforeach()
 
 set(wc_web_include "${WC_WEB_PREFIX}/include")
 set(wc_web_lib "${WC_WEB_PREFIX}/lib")
