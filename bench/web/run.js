@@ -89,7 +89,8 @@ async function frameRates(browser, a) {
   await game.run.close();
 }
 
-// Resident memory of Chromium's renderer and GPU processes (the page's and its software GL's).
+// Memory of Chromium's renderer and GPU processes (the page's and its software GL's): proportional set size
+// (shared pages split between the processes that map them), from /proc/PID/smaps_rollup.
 function processMemory(browserPid) {
   const kids = new Map();
   for (const d of fs.readdirSync('/proc')) {
@@ -98,7 +99,10 @@ function processMemory(browserPid) {
       const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
       const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
       const cmd = fs.readFileSync(`/proc/${d}/cmdline`, 'utf8');
-      const rss = Number((fs.readFileSync(`/proc/${d}/status`, 'utf8').match(/VmRSS:\s+(\d+)/) || [0, 0])[1]) * 1024;
+      let text;
+      try { text = fs.readFileSync(`/proc/${d}/smaps_rollup`, 'utf8'); } catch (e) { text = ''; }
+      const m = text.match(/^Pss:\s+(\d+) kB/m) || fs.readFileSync(`/proc/${d}/status`, 'utf8').match(/VmRSS:\s+(\d+)/) || [0, 0];
+      const rss = Number(m[1]) * 1024;
       kids.set(Number(d), { ppid, cmd, rss });
     } catch (e) { /* gone */ }
   }
@@ -109,10 +113,13 @@ function processMemory(browserPid) {
     }
     return false;
   };
-  const sum = { renderer: 0, gpu: 0 };
+  const sum = { renderer: 0, gpu: 0, renderers: 0 };
   for (const [pid, k] of kids) {
     if (!inTree(pid)) continue;
-    if (k.cmd.includes('--type=renderer')) sum.renderer += k.rss;
+    if (k.cmd.includes('--type=renderer')) {
+      sum.renderer += k.rss;
+      sum.renderers++;
+    }
     else if (k.cmd.includes('--type=gpu-process')) sum.gpu += k.rss;
   }
   return sum;
@@ -132,7 +139,8 @@ async function memory(browser, a) {
     const heap = await run.cdp.send('Runtime.getHeapUsage').catch(() => ({ usedSize: NaN }));
     const wasm = await run.page.evaluate(() => (window.Module && Module.HEAPU8 ? Module.HEAPU8.length : NaN)).catch(() => NaN);
     const proc = processMemory(pid);
-    samples.push({ s: (Date.now() - t0) / 1000, wasm, js: heap.usedSize, renderer: proc.renderer, gpu: proc.gpu });
+    samples.push({ s: (Date.now() - t0) / 1000, wasm, js: heap.usedSize, renderer: proc.renderer, gpu: proc.gpu,
+                   renderers: proc.renderers });
   };
   await sample();
   while (done === null) {
@@ -147,14 +155,14 @@ async function memory(browser, a) {
   await sleep(1000);
   await sample();
   console.log(`memory bot summary: ${done.text}`);
-  console.log('memory     s   wasm heap   JS heap   renderer RSS   GPU process RSS');
+  console.log(`memory     s   wasm heap   JS heap   renderer PSS (${samples[0].renderers} processes)   GPU process PSS`);
   const pick = samples.length <= 12 ? samples : samples.filter((_, i) => i % Math.ceil(samples.length / 10) === 0 || i >= samples.length - 2);
   for (const s of pick) {
-    console.log(`memory ${s.s.toFixed(0).padStart(5)} ${mb(s.wasm).padStart(10)} ${mb(s.js).padStart(9)} ${mb(s.renderer).padStart(14)} ${mb(s.gpu).padStart(17)}`);
+    console.log(`memory ${s.s.toFixed(0).padStart(5)} ${mb(s.wasm).padStart(10)} ${mb(s.js).padStart(9)} ${mb(s.renderer).padStart(29)} ${mb(s.gpu).padStart(17)}`);
   }
   const first = samples[1] || samples[0], last = samples[samples.length - 1];
   console.log(`memory after ${a.levels} levels: wasm ${mb(last.wasm)}, JS ${mb(last.js)}, renderer ${mb(last.renderer)} ` +
-              `(from ${mb(first.wasm)}, ${mb(first.js)}, ${mb(first.renderer)} 10 s in)`);
+              `(${mb(first.wasm)}, ${mb(first.js)}, ${mb(first.renderer)} at ${first.s.toFixed(0)} s)`);
   run.writeLog(path.join(a.out || '.', 'console-bench-memory.log'));
   await run.close();
 }

@@ -6,18 +6,21 @@ puppeteer_version=24.43.1
 node_dir=$web_test_dir/node
 
 ensure_browser() {
-  if ! command -v chromium >/dev/null 2>&1; then
+  local need=()
+  command -v chromium >/dev/null 2>&1 || need+=(chromium)
+  # Debian's nodejs comes without npm; a node installed from elsewhere usually brings its own.
+  command -v npm >/dev/null 2>&1 || need+=(npm)
+  if [ ${#need[@]} -gt 0 ]; then
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
       command -v sudo >/dev/null 2>&1 || { echo "web-test: need root or sudo to install chromium" >&2; exit 1; }
       sudo=(sudo)
     fi
-    echo "web-test: installing chromium"
+    echo "web-test: installing ${need[*]}"
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 chromium
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${need[@]}"
   fi
-  command -v npm >/dev/null 2>&1 || { echo "web-test: npm is missing (apt-get install npm)" >&2; exit 1; }
   local have=
   [ -f "$node_dir/node_modules/puppeteer-core/package.json" ] &&
     have=$(node -p "require('$node_dir/node_modules/puppeteer-core/package.json').version")

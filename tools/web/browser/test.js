@@ -93,12 +93,17 @@ async function testBare(browser, a) {
 }
 
 // The title's Play button and the result's Next button share one place: bottom centre, 260 reference pixels
-// up, on a 1080x1920 reference canvas scaled with matchWidthOrHeight 0.5 (assets/scenes/*.json).
+// up, on a 1080x1920 reference canvas scaled with matchWidthOrHeight 0.5 (assets/scenes/*.json). Both are
+// green (#3DBE5A), so that pixel turning green after a drag says the result screen is up.
 async function buttonSpot(run) {
   const box = await run.canvasBox();
   const scale = Math.sqrt((box.width / 1080) * (box.height / 1920));
   return { x: box.x + box.width / 2, y: box.y + box.height - 260 * scale };
 }
+function isButtonGreen(p) {
+  return p.g > 140 && p.g - p.r > 60 && p.g - p.b > 40;
+}
+
 async function prefs(run, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   let last = 'no Module.wcPrefs()';
@@ -196,21 +201,25 @@ async function testGame(browser, a) {
     if (go instanceof Error) throw new Error('tapping Play started no level: ' + go.message);
     await sleep(1000);
     await run.screenshot(path.join(a.out, 'game-touch-play.png'));
-    // Sweeping drags across the play field until the level is decided.
+    // Drags until the level is decided: the game logs its end, or the result's Next button shows.
     since = run.lines.length;
     const decided = run.waitForLine(MARK.levelEnd, 180000, since);
     let end = null;
     decided.then((l) => { end = l; }, (e) => { end = e; });
+    // The stick follows the finger's movement wherever the drag is on the screen: strokes down and up,
+    // each up stroke a step to the side, sweep the water below the stick like a raster.
     const box = await run.canvasBox();
-    const cx = box.x + box.width / 2, cy = box.y + box.height * 0.55, r = box.width * 0.3;
-    let drags = 0;
+    const cx = box.x + box.width / 2, top = box.y + box.height * 0.35, depth = box.height * 0.3;
+    const step = box.width * 0.15;
+    let drags = 0, column = 0, dir = 1;
     while (end === null) {
-      const phase = drags * 0.7;
-      await run.touchDrag((t) => ({
-        x: cx + r * Math.sin(2 * Math.PI * t + phase),
-        y: cy + 0.6 * r * Math.sin(4 * Math.PI * t + phase),
-      }), 40);
+      const down = drags % 2 === 0;
+      const x0 = cx, x1 = down ? cx : cx + dir * step;
+      if (!down && Math.abs(column += dir) >= 3) dir = -dir;
+      await run.touchDrag((t) => ({ x: x0 + (x1 - x0) * t, y: top + depth * (down ? t : 1 - t) }), 30);
       drags++;
+      check(!run.stopped, 'the page stopped: ' + run.stopped);
+      if (end === null && isButtonGreen(await run.pixel(spot.x, spot.y))) end = { text: 'the result screen shows' };
     }
     if (end instanceof Error) throw new Error(`the level was not decided after ${drags} drags: ${end.message}`);
     await sleep(2000);
