@@ -3,8 +3,8 @@
 
 namespace wc::app {
 
-// Starts the engine on the save store and scene files and runs frames until quit or the frame limit.
-// Returns the process exit code.
+// The desktop and headless loop: a GameSession's frames until quit or the frame limit. Returns the process
+// exit code.
 int RunGame(const RunOptions& options);
 
 }  // namespace wc::app

@@ -1,6 +1,7 @@
 #include "app/ServiceHost.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/ClockHold.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "game/foundation/PersistedValues.h"
@@ -20,15 +21,33 @@
 namespace wc::app {
 
 struct ServiceHost::Parts {
+  std::shared_ptr<ClockHold> clockHold;
   std::shared_ptr<sdk::HouseAdService> ads;
   std::unique_ptr<notifications::DesktopNotificationService> notifications;
   std::unique_ptr<links::LinkOpener> links;
   std::unique_ptr<haptics::HapticsService> haptics;
 };
 
-ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& dataDir, bool headless)
+namespace {
+
+// Every locator the host fills, emptied; the services themselves go with their owners.
+void WithdrawServices() {
+  haptics::SetCurrentHaptics(nullptr);
+  links::SetCurrentLinkOpener(nullptr);
+  notifications::SetCurrentNotificationService(nullptr);
+  sdk::AdService::SetCurrent(nullptr);
+  sdk::AttributionService::SetCurrent(nullptr);
+  sdk::AnalyticsService::SetCurrent(nullptr);
+  sdk::RemoteConfigService::SetCurrent(nullptr);
+}
+
+}  // namespace
+
+ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& dataDir, bool headless) try
     : parts_(std::make_unique<Parts>()) {
-  sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir));
+  // A headless run replays exactly, whatever the network's timing.
+  if (headless) parts_->clockHold = std::make_shared<ClockHold>();
+  sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir, parts_->clockHold));
   sdk::AnalyticsService::SetCurrent(sdk::CreateRealAnalyticsService(settings, dataDir));
   sdk::AttributionService::SetCurrent(sdk::CreateRealAttributionService(settings, dataDir));
   parts_->ads = sdk::CreateHouseAdService(settings);
@@ -37,15 +56,17 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
   parts_->notifications = notifications::CreateDesktopNotificationService(settings, dataDir);
   notifications::SetCurrentNotificationService(parts_->notifications.get());
 #ifdef __EMSCRIPTEN__
-  (void)headless;  // a page has no headless runs
   parts_->links = std::make_unique<links::BrowserLinkOpener>();
   parts_->haptics = haptics::CreateBrowserHaptics(settings);
 #else
-  parts_->links = std::make_unique<links::XdgLinkOpener>(links::XdgLinkOpener::FromSettings(settings));
+  parts_->links = links::XdgLinkOpener::FromSettings(settings);
   parts_->haptics = haptics::CreateHaptics(settings, headless);
 #endif
   links::SetCurrentLinkOpener(parts_->links.get());
   haptics::SetCurrentHaptics(parts_->haptics.get());
+} catch (...) {
+  // Half made (the exception goes on to the caller): nothing may stay installed that is about to go.
+  WithdrawServices();
 }
 
 void ServiceHost::StartSound(bool headless) {
@@ -59,6 +80,11 @@ void ServiceHost::StartSound(bool headless) {
 }
 
 ServiceHost::~ServiceHost() {
+  // An upload under way may already have reached its endpoint: a short wait for its answer keeps that batch
+  // from being posted again by the next run.
+  constexpr std::chrono::seconds kUploadGrace{1};
+  if (auto analytics = sdk::AnalyticsService::Current()) analytics->FinishUploads(kUploadGrace);
+  if (auto attribution = sdk::AttributionService::Current()) attribution->FinishUploads(kUploadGrace);
   AudioSystem::Global().Shutdown();
   haptics::SetCurrentHaptics(nullptr);
   links::SetCurrentLinkOpener(nullptr);
@@ -80,6 +106,8 @@ void ServiceHost::Detach(Engine& engine) {
   engine.RemoveModule(parts_->ads.get());
   engine.RemoveModule(parts_->notifications.get());
 }
+
+const std::shared_ptr<ClockHold>& ServiceHost::clockHold() const { return parts_->clockHold; }
 
 void ServiceHost::SetBringToFront(std::function<void()> bringToFront) {
   parts_->notifications->SetBringToFront(std::move(bringToFront));

@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace wc {
+class ClockHold;
 class Engine;
 class Settings;
 }  // namespace wc
@@ -29,6 +30,8 @@ class ServiceHost {
   void Detach(Engine& engine);
   // What a notification's "Open" action does to bring the game forward (the window raises itself).
   void SetBringToFront(std::function<void()> bringToFront);
+  // Headless runs: held while an answer the game waits for is on its way; null otherwise.
+  const std::shared_ptr<ClockHold>& clockHold() const;
 
  private:
   struct Parts;

@@ -4,41 +4,24 @@
 
 #include <cmath>
 
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/fx/FxComponents.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsStore.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/scene_io/SceneFiles.h"
 #include "engine/tween/TweenModule.h"
 #include "engine/ui/PointerInput.h"
-#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
-#include "game/flow/FlowComponents.h"
 #include "game/foundation/PersistedValues.h"
-#include "game/gameplay/GameplayComponents.h"
-#include "game/services/ServiceComponents.h"
+#include "tests/support/GameSceneComponents.h"
 
 namespace wc {
 namespace {
 
 void BM_GameSceneFrame(benchmark::State& state) {
   Log::SetConsoleEnabled(false);
-  ComponentRegistry& r = ComponentRegistry::Global();
-  ui::RegisterUiComponents(r);
-  RegisterRenderComponents(r);
-  RegisterAnimComponents(r);
-  RegisterFxComponents(r);
-  RegisterAudioComponents(r);
-  RegisterPhysicsComponents(r);
-  RegisterFlowComponents(r);
-  RegisterServiceComponents(r);
-  RegisterGameplayComponents(r);
+  testing::RegisterGameSceneComponents();
   auto store = prefs::PrefsStore::OpenInMemory();
   prefs::PlayerPrefs::SetStore(store.get());
   ClearedLevel::SetValue(9);  // past the tutorial
@@ -53,9 +36,9 @@ void BM_GameSceneFrame(benchmark::State& state) {
                                         LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"))});
     tween::TweenModule tweens;
     ui::UiModule uiModule;
-    engine.AddModule(&physics);
-    engine.AddModule(&tweens);
-    engine.AddModule(&uiModule);
+    Registration physicsModule = engine.AddModule(ModulePhase::Simulation, physics);
+    Registration tweenModule = engine.AddModule(ModulePhase::Tween, tweens);
+    Registration uiModuleRegistration = engine.AddModule(ModulePhase::Ui, uiModule);
     if (!engine.LoadFirstScene("GameScene")) {
       state.SkipWithError("the game scene did not load");
       return;
@@ -71,9 +54,6 @@ void BM_GameSceneFrame(benchmark::State& state) {
       ++frame;
     }
     ui::PointerInput::Clear();
-    engine.RemoveModule(&uiModule);
-    engine.RemoveModule(&tweens);
-    engine.RemoveModule(&physics);
     SceneFiles::SetCurrent(nullptr);
   }
   prefs::PlayerPrefs::SetStore(nullptr);

@@ -10,7 +10,8 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/NoThreads.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/WorkQueue.h"
 #include "engine/core/PluginLibrary.h"
 #include "engine/platform/SdlSubsystems.h"
 
@@ -85,24 +86,32 @@ void AudioSystem::Start(bool headless) {
 }
 
 void AudioSystem::StartInBackground() {
-#ifdef WC_NO_THREADS
-  // A browser opens its audio context at once (it starts suspended until the player's first touch).
-  Start(false);
-#else
   if (started_) return;
   started_ = true;
-  opening_ = std::async(std::launch::async, [] {
+  opening_ = std::make_shared<OpeningSlot>();
+  opener_ = std::make_unique<WorkQueue>("sound device");
+  opener_->Post([slot = opening_] {
     DeviceOpening opening = OpenDevice();
-    SDL_TLSCleanup();  // SDL keeps per-thread error text that only its own threads free when they end
-    return opening;
+    // SDL keeps per-thread error text that only its own threads free when they end.
+    if (!MainThread::IsMainThread()) SDL_TLSCleanup();
+    {
+      std::lock_guard lock(slot->mutex);
+      slot->result = std::move(opening);
+    }
+    MainThread::Post([] { AudioSystem::Global().PollOpening(); });
   });
-#endif
 }
 
 void AudioSystem::PollOpening() {
-  if (opening_.valid() && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-    FinishOpening(opening_.get());
+  if (!opening_) return;
+  std::optional<DeviceOpening> opening;
+  {
+    std::lock_guard lock(opening_->mutex);
+    opening.swap(opening_->result);
   }
+  if (!opening) return;
+  opening_.reset();
+  FinishOpening(*opening);
 }
 
 // Touches no member: it may run on the opening thread while the game goes on.
@@ -149,7 +158,12 @@ void AudioSystem::FinishOpening(const DeviceOpening& opening) {
 }
 
 void AudioSystem::Shutdown() {
-  if (opening_.valid()) FinishOpening(opening_.get());
+  if (opener_) {
+    // An opening under way ends first, so the device it opens is closed here too.
+    opener_->Shutdown();
+    opener_.reset();
+  }
+  PollOpening();
   if (device_) gMixer->HaltChannel(-1);
   voices_.clear();
   for (auto& [name, clip] : clips_) clip->device_.reset();

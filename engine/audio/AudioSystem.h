@@ -4,15 +4,18 @@
 // Without a device (headless runs, or no sound card) everything still works on the clock: a voice "plays"
 // for its clip's length, so game code and tests see the same isPlaying answers either way.
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 
 namespace wc {
+
+class WorkQueue;
 
 class AudioSystem {
  public:
@@ -23,8 +26,9 @@ class AudioSystem {
   // Opens the sound device unless `headless`. When no device opens, logs one warning and stays silent.
   // Calling it again while started does nothing.
   void Start(bool headless);
-  // The same, with the device opened on a thread of its own: opening a sound server can take a while, and the
-  // game need not wait for it. Until the device is open, voices play silently on the clock.
+  // The same, with the device opened on a work queue: opening a sound server can take a while, and the game
+  // need not wait for it. The opened device is taken up on the main thread. Until then, voices play silently
+  // on the clock.
   void StartInBackground();
   // Stops every voice, frees the mixer's copies of the clips and closes the device.
   void Shutdown();
@@ -78,7 +82,13 @@ class AudioSystem {
   bool MakeDeviceCopy(AudioClip& clip);
   void ForgetFinished();
 
-  std::future<DeviceOpening> opening_;
+  // Filled by the opening job; taken on the main thread.
+  struct OpeningSlot {
+    std::mutex mutex;
+    std::optional<DeviceOpening> result;
+  };
+  std::shared_ptr<OpeningSlot> opening_;
+  std::unique_ptr<WorkQueue> opener_;
   bool started_ = false;
   bool device_ = false;
   bool muted_ = false;

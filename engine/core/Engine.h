@@ -3,7 +3,7 @@
 //
 // One frame, in order:
 //   1. platform events (modules' PollEvents) and pause/resume notices (OnApplicationPause)
-//   2. the main-thread queue (work posted by worker threads)
+//   2. the main loop's share of the MainLoop work queues, then the main-thread queue (results handed back)
 //   3. pending Start calls, then fixed steps while the accumulator allows: FixedUpdate of every behaviour ->
 //      physics step -> trigger enter/exit dispatch (modules' PhysicsStep / AfterPhysicsStep)
 //   4. pending Start calls, delayed calls that are due, Update, then routines
@@ -13,8 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -24,13 +24,30 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneSource.h"
 
 namespace wc {
 
+class WorkQueue;
+
 // Engine modules (platform, physics, UI, render) hook into the frame here.
+//
+// Every hook runs module by module in phase order, and in the order the modules were added within a phase, so
+// the order is written where a module is added instead of following from which call came first. The game's run
+// adds: the bot (Input), physics (Simulation), tweens (Tween), the UI (Ui), the display (Render), then the
+// notification and ad services and the scripted pauses (Services, in that order).
+enum class ModulePhase {
+  Input,       // queues pointer events before the UI routes them in the same frame (the bot)
+  Simulation,  // the fixed step's physics and trigger calls
+  Tween,       // tweened values, set before layout reads them
+  Ui,          // pointer routing (PollEvents) and layout (BeforeRender)
+  Render,      // the display: draws and presents; its window events reach the UI's queue for the next frame
+  Services,    // outside services and the scripted phone (notices, due ad events), after everything else
+};
+
 class EngineModule {
  public:
   virtual ~EngineModule() = default;
@@ -66,7 +83,12 @@ class Engine {
   const EngineOptions& options() const { return options_; }
   void SetSceneSource(std::shared_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
   SceneSource* sceneSource() const { return sceneSource_.get(); }
-  void AddModule(EngineModule* module) { modules_.push_back(module); }
+  // Adds a module to the frame in `phase`; dropping the registration removes it, so keep it no longer than
+  // the module lives. A module is added once.
+  [[nodiscard]] Registration AddModule(ModulePhase phase, EngineModule& module);
+  // The older form, still used by the app's boot: the module runs after every phased one, in call order, until
+  // RemoveModule (which takes out a phased module too).
+  void AddModule(EngineModule* module);
   void RemoveModule(EngineModule* module);
 
   // Runs one frame of `deltaSeconds` (the virtual frame time when not given).
@@ -168,12 +190,24 @@ class Engine {
     std::vector<Routine::Handle> stack;
     bool stopped = false;
   };
+  // A scene file read on the work queue; the frame takes it once `ready`.
+  struct SceneRead {
+    std::mutex mutex;
+    bool ready = false;
+    std::unique_ptr<ParsedScene> parsed;
+    std::string error;
+  };
   struct AsyncLoad {
     std::string name;
     std::shared_ptr<AsyncOperation> operation;
-    std::future<std::unique_ptr<ParsedScene>> parsed;
-    int requestedFrame = 0;
+    std::shared_ptr<SceneRead> read;
   };
+
+  struct ModuleEntry {
+    EngineModule* module;
+    int phase;
+  };
+  void InsertModule(EngineModule& module, int phase);
 
   void DeliverPauseNotices();
   void RunPendingStarts();
@@ -222,7 +256,10 @@ class Engine {
 
   EngineOptions options_;
   std::shared_ptr<SceneSource> sceneSource_;
-  std::vector<EngineModule*> modules_;
+  std::vector<ModuleEntry> moduleEntries_;  // sorted by phase, then by the order they were added
+  std::vector<EngineModule*> modules_;      // the same, as the frame runs them
+  // Module registrations hold this weakly, so one dropped after the engine is gone does nothing.
+  std::shared_ptr<Engine*> self_ = std::make_shared<Engine*>(this);
   std::unique_ptr<Scene> activeScene_;
   std::unique_ptr<Scene> persistentScene_;
   Event<Scene&> sceneLoaded_;
@@ -249,6 +286,7 @@ class Engine {
   std::vector<Ref<Component>> destroyComponents_;
   std::optional<std::string> pendingLoad_;
   std::vector<AsyncLoad> asyncLoads_;
+  std::unique_ptr<WorkQueue> sceneReads_;
   bool hasPendingStarts_ = false;
 
   struct TypeLookup {

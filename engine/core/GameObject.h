@@ -1,5 +1,6 @@
 #pragma once
 // A scene object: name, active flag, layer, tag, a transform and components. Its scene owns it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -87,6 +88,9 @@ class GameObject final : public Object {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   bool IsMarkedForDestroy() const { return markedForDestroy_; }
   int RootIndex() const;
+  // Rises along its scene's objects(): lists kept outside the scene (the renderer's) sort by it to visit
+  // objects in the scene's order.
+  std::uint64_t sceneOrder() const { return sceneOrder_; }
 
  private:
   friend class Scene;
@@ -105,6 +109,7 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;
+  std::uint64_t sceneOrder_ = 0;
   bool activeSelf_ = true;
   bool markedForDestroy_ = false;
 };

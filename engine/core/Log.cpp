@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace wc {
 namespace {
@@ -39,7 +41,7 @@ class BrowserConsoleSink final : public spdlog::sinks::base_sink<spdlog::details
 
 struct Registry {
   std::mutex mutex;
-  std::map<int, Log::Listener> listeners;
+  std::map<int, std::shared_ptr<Log::Listener>> listeners;
   int nextId = 1;
   std::atomic<bool> console{true};
   std::shared_ptr<spdlog::logger> logger;
@@ -57,6 +59,32 @@ struct Registry {
 Registry& Reg() {
   static Registry registry;
   return registry;
+}
+
+// A listener may log, add or remove listeners. On the thread that is calling the listeners (it holds the
+// registry's lock) a line a listener logs waits in this queue and reaches every listener after the line being
+// heard. A line logged while such a nested line is being heard reaches the console only, so a listener that
+// logs for every line it hears does not go round for ever.
+enum class Dispatching { No, Line, NestedLine };
+thread_local Dispatching tDispatching = Dispatching::No;
+thread_local std::deque<std::pair<LogLevel, std::string>> tNested;
+
+// Calls every listener present at the moment of each call, so one removed along the way is not called.
+void Dispatch(Registry& r, LogLevel level, std::string_view text) {
+  std::vector<int> ids;
+  ids.reserve(r.listeners.size());
+  for (auto& [id, listener] : r.listeners) ids.push_back(id);
+  for (int id : ids) {
+    auto it = r.listeners.find(id);
+    if (it == r.listeners.end()) continue;
+    std::shared_ptr<Log::Listener> listener = it->second;  // survives its own removal while it runs
+    (*listener)(level, text);
+  }
+}
+
+// The registry's lock for add and remove, unless this thread holds it already as the caller of a listener.
+std::unique_lock<std::mutex> LockUnlessDispatching(Registry& r) {
+  return tDispatching != Dispatching::No ? std::unique_lock<std::mutex>() : std::unique_lock<std::mutex>(r.mutex);
 }
 
 }  // namespace
@@ -83,21 +111,39 @@ void Log::Write(LogLevel level, std::string_view text) {
       case LogLevel::Error: r.logger->error("{}", text); break;
     }
   }
+  if (tDispatching == Dispatching::NestedLine) return;
+  if (tDispatching == Dispatching::Line) {
+    tNested.emplace_back(level, std::string(text));
+    return;
+  }
   std::lock_guard lock(r.mutex);
-  for (auto& [id, listener] : r.listeners) listener(level, text);
+  struct Guard {
+    Guard() { tDispatching = Dispatching::Line; }
+    ~Guard() {
+      tDispatching = Dispatching::No;
+      tNested.clear();  // a listener threw: the lines it had logged go with it
+    }
+  } guard;
+  Dispatch(r, level, text);
+  tDispatching = Dispatching::NestedLine;
+  while (!tNested.empty()) {
+    auto [nestedLevel, nestedText] = std::move(tNested.front());
+    tNested.pop_front();
+    Dispatch(r, nestedLevel, nestedText);
+  }
 }
 
 int Log::AddListener(Listener listener) {
   Registry& r = Reg();
-  std::lock_guard lock(r.mutex);
+  auto lock = LockUnlessDispatching(r);
   int id = r.nextId++;
-  r.listeners.emplace(id, std::move(listener));
+  r.listeners.emplace(id, std::make_shared<Listener>(std::move(listener)));
   return id;
 }
 
 void Log::RemoveListener(int id) {
   Registry& r = Reg();
-  std::lock_guard lock(r.mutex);
+  auto lock = LockUnlessDispatching(r);
   r.listeners.erase(id);
 }
 

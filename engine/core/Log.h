@@ -21,7 +21,10 @@ class Log {
   static void Error(std::string_view text);
   static void Write(LogLevel level, std::string_view text);
 
-  // Returns an id for RemoveListener. Listeners run on the thread that logged.
+  // Returns an id for RemoveListener. Listeners run on the thread that logged, one line at a time. A listener
+  // may log: its line reaches every listener once the line being heard has reached them all (a line logged
+  // while hearing such a line goes to the console only). It may also add or remove listeners; one removed is
+  // not called again.
   static int AddListener(Listener listener);
   static void RemoveListener(int id);
 

@@ -1,5 +1,6 @@
 #include "engine/core/MainThread.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -10,7 +11,8 @@ namespace wc {
 namespace {
 std::mutex gMutex;
 std::deque<std::function<void()>> gQueue;
-std::thread::id gMainThread = std::this_thread::get_id();
+// Read by workers too (IsMainThread), so atomic.
+std::atomic<std::thread::id> gMainThread{std::this_thread::get_id()};
 }  // namespace
 
 void MainThread::Post(std::function<void()> work) {
@@ -34,8 +36,8 @@ int MainThread::Drain() {
   return static_cast<int>(batch.size());
 }
 
-bool MainThread::IsMainThread() { return std::this_thread::get_id() == gMainThread; }
+bool MainThread::IsMainThread() { return std::this_thread::get_id() == gMainThread.load(); }
 
-void MainThread::BindToCurrentThread() { gMainThread = std::this_thread::get_id(); }
+void MainThread::BindToCurrentThread() { gMainThread.store(std::this_thread::get_id()); }
 
 }  // namespace wc

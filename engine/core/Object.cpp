@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/core/Check.h"
+
 namespace wc {
 namespace {
 
@@ -24,6 +26,7 @@ ObjectTable& Table() {
 }  // namespace
 
 Object::Object() {
+  WC_CHECK_MAIN_THREAD("Creating a scene object or component");
   ObjectTable& t = Table();
   std::uint32_t index;
   if (!t.free.empty()) {
@@ -39,6 +42,7 @@ Object::Object() {
 }
 
 Object::~Object() {
+  WC_CHECK_MAIN_THREAD("Freeing a scene object or component");
   ObjectTable& t = Table();
   Slot& slot = t.slots[id_.index];
   slot.object = nullptr;
@@ -48,6 +52,8 @@ Object::~Object() {
 }
 
 Object* Object::Lookup(ObjectId id) {
+  // The table is the main thread's: a Ref read elsewhere races the objects it points at.
+  WC_CHECK_MAIN_THREAD("Reading a Ref");
   if (id.index == 0) return nullptr;
   ObjectTable& t = Table();
   if (id.index >= t.slots.size()) return nullptr;

@@ -52,8 +52,11 @@ class Ref {
   ObjectId Id() const { return id_; }
   void Reset() { id_ = {}; }
 
+  // Two refs are equal when they read the same object, or both read empty (never set, or destroyed).
   template <class U>
-  bool operator==(const Ref<U>& o) const { return id_ == o.Id() && !IsEmpty(); }
+  bool operator==(const Ref<U>& o) const {
+    return IsEmpty() ? o.IsEmpty() : id_ == o.Id();
+  }
   bool operator==(std::nullptr_t) const { return IsEmpty(); }
   bool operator==(const T* p) const { return Get() == p; }
 

@@ -1,5 +1,6 @@
 #pragma once
 // A loaded scene: it owns its scene objects, kept in creation order (file order for loaded scenes).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,12 @@ class Scene {
 
  private:
   friend class Engine;
+  // Objects enter at the end of objects_, created or moved here; each takes the next number (sceneOrder).
+  void Append(std::unique_ptr<GameObject> object);
+
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
+  std::uint64_t nextOrder_ = 1;
 };
 
 }  // namespace wc

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,10 @@ void Settings::Set(const std::string& key, Value value, const std::string& origi
   if (e.defaultValue.index() == 2 && value.index() == 1) value = static_cast<double>(std::get<1>(value));
   if (value.index() != e.defaultValue.index())
     throw SettingsError(origin + ": setting '" + key + "' must be " + TypeWord(e.defaultValue));
+  // strtod and TOML both read "nan" and "inf"; no setting means either, and a timeout or a rate of NaN
+  // reaches code (float-to-int conversions, waits) where it is undefined.
+  if (auto* number = std::get_if<double>(&value); number && !std::isfinite(*number))
+    throw SettingsError(origin + ": setting '" + key + "' must be a finite number");
   e.value = std::move(value);
 }
 

@@ -54,7 +54,7 @@ void ParticleSystem::Awake() {
   }
 }
 
-void ParticleSystem::OnEnable() {
+void ParticleSystem::OnDrawableEnable() {
   if (playOnAwake) Play();
 }
 

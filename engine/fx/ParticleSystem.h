@@ -71,7 +71,7 @@ class ParticleSystem final : public WorldDrawable {
   std::uint32_t seed = 0;        // 0: the next seed of a fixed sequence, so runs replay
 
   void Awake() override;
-  void OnEnable() override;
+  void OnDrawableEnable() override;
   void Update() override;
 
   // Starts a cycle; does nothing while it is already emitting.

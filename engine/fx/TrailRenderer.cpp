@@ -19,7 +19,7 @@ void TrailRenderer::Fields(FieldTable<TrailRenderer>& t) {
   t.Field("texture", &TrailRenderer::texture);
 }
 
-void TrailRenderer::OnEnable() { Clear(); }
+void TrailRenderer::OnDrawableEnable() { Clear(); }
 
 void TrailRenderer::LateUpdate() { Advance(Time::deltaTime()); }
 

@@ -25,7 +25,7 @@ class TrailRenderer final : public WorldDrawable {
   SpriteBlend blend = SpriteBlend::Alpha;
   std::string texture;
 
-  void OnEnable() override;
+  void OnDrawableEnable() override;
   void LateUpdate() override;
 
   void Clear();

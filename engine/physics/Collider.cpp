@@ -4,8 +4,27 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeMath.h"
+#include "engine/scene_io/FieldTable.h"
 
 namespace wc {
+
+void BoxCollider::Fields(FieldTable<BoxCollider>& t) {
+  t.Field("isTrigger", &BoxCollider::isTrigger).Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+}
+
+void SphereCollider::Fields(FieldTable<SphereCollider>& t) {
+  t.Field("isTrigger", &SphereCollider::isTrigger)
+      .Field("center", &SphereCollider::center)
+      .Field("radius", &SphereCollider::radius);
+}
+
+void CapsuleCollider::Fields(FieldTable<CapsuleCollider>& t) {
+  t.Field("isTrigger", &CapsuleCollider::isTrigger)
+      .Field("center", &CapsuleCollider::center)
+      .Field("radius", &CapsuleCollider::radius)
+      .Field("height", &CapsuleCollider::height)
+      .Field("direction", &CapsuleCollider::direction);
+}
 
 void Collider::OnEnable() {
   if (auto* world = PhysicsWorld::Current()) world->Add(*this);

@@ -1,8 +1,35 @@
 #include "engine/physics/Rigidbody.h"
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene_io/FieldTable.h"
 
 namespace wc {
+
+template <>
+struct EnumNames<RigidbodyConstraints> {
+  static constexpr std::array<std::pair<const char*, RigidbodyConstraints>, 10> values{{
+      {"None", RigidbodyConstraints::None},
+      {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+      {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+      {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+      {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+      {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+      {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+      {"FreezePosition", RigidbodyConstraints::FreezePosition},
+      {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+      {"FreezeAll", RigidbodyConstraints::FreezeAll},
+  }};
+};
+
+void Rigidbody::Fields(FieldTable<Rigidbody>& t) {
+  t.Field("mass", &Rigidbody::mass)
+      .Field("drag", &Rigidbody::drag)
+      .Field("angularDrag", &Rigidbody::angularDrag)
+      .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
+      .Field("useGravity", &Rigidbody::useGravity)
+      .Field("isKinematic", &Rigidbody::isKinematic)
+      .Field("constraints", &Rigidbody::constraints);
+}
 
 void Rigidbody::OnEnable() {
   if (auto* world = PhysicsWorld::Current()) world->Add(*this);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/Screen.h"
 
 namespace wc {
@@ -15,6 +16,9 @@ Camera* Camera::main() {
   }
   return nullptr;
 }
+
+void Camera::OnEnable() { drawn_ = RenderScene::Global().Add(*this); }
+void Camera::OnDisable() { drawn_.Reset(); }
 
 Vector2 Camera::ScreenSize() const {
   if (targetTexture) return {static_cast<float>(targetTexture->width()), static_cast<float>(targetTexture->height())};

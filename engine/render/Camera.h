@@ -8,6 +8,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/Registration.h"
 #include "engine/core/ScreenProjector.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene_io/FieldTable.h"
@@ -51,6 +52,13 @@ class Camera final : public Behaviour, public ScreenProjector {
   Matrix4x4 projectionMatrix() const;
 
   static void Fields(FieldTable<Camera>& t);
+
+  // An enabled camera is in the renderer's lists.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  Registration drawn_;
 };
 
 }  // namespace wc

@@ -3,6 +3,7 @@
 // the scene; with none the renderer uses a soft light from the upper left behind the camera.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/Registration.h"
 #include "engine/scene_io/FieldTable.h"
 
 namespace wc {
@@ -13,11 +14,14 @@ class Light final : public Behaviour {
   float intensity = 1.0f;
   Color ambientColor{0.45f, 0.47f, 0.55f, 1};
 
-  static void Fields(FieldTable<Light>& t) {
-    t.Field("color", &Light::color);
-    t.Field("intensity", &Light::intensity);
-    t.Field("ambientColor", &Light::ambientColor);
-  }
+  static void Fields(FieldTable<Light>& t);
+
+  // An enabled light is in the renderer's lists.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  Registration drawn_;
 };
 
 }  // namespace wc

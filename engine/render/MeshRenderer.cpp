@@ -1,6 +1,11 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/render/RenderScene.h"
+
 namespace wc {
+
+void MeshRenderer::OnEnable() { drawn_ = RenderScene::Global().Add(*this); }
+void MeshRenderer::OnDisable() { drawn_.Reset(); }
 
 bool MeshRenderer::SetBuiltinMesh(const std::string& name) {
   auto m = BuiltinMesh(name);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Registration.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene_io/FieldTable.h"
@@ -22,9 +23,14 @@ class MeshRenderer final : public Behaviour {
 
   static void Fields(FieldTable<MeshRenderer>& t);
 
+  // An enabled renderer is in the renderer's lists (it draws once it has a mesh).
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   std::shared_ptr<const Mesh> mesh_;
   std::string meshName_;
+  Registration drawn_;
 };
 
 }  // namespace wc

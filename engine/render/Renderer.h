@@ -1,8 +1,9 @@
 #pragma once
 // Draws the scenes of the running engine with OpenGL 3.3 core or OpenGL ES 3.0 (the shaders are written for
 // both): every camera by depth (render-texture cameras first), opaque meshes, transparent meshes far to near,
-// particles and trails, then the UI's draw list over everything. Needs a current GL context; the platform
-// module makes one. This header is free of GL so that anything may include it.
+// particles and trails, then the UI's draw list over everything. What there is to draw comes from the lists
+// components join while enabled (RenderScene.h). Needs a current GL context; the platform module makes one.
+// This header is free of GL so that anything may include it.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

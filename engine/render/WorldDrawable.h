@@ -8,6 +8,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/Registration.h"
 #include "engine/scene_io/FieldCodec.h"
 
 namespace wc {
@@ -46,6 +47,18 @@ class WorldDrawable : public Behaviour {
  public:
   // Appends this frame's triangles; nothing when there is nothing to show.
   virtual void AppendGeometry(const ViewBasis& view, std::vector<SpriteBatch>& out) const = 0;
+
+  // An enabled drawable is in the renderer's lists. Final, so no subclass can leave it out: subclasses hear of
+  // enabling and disabling through the two hooks below.
+  void OnEnable() final;
+  void OnDisable() final;
+
+ protected:
+  virtual void OnDrawableEnable() {}
+  virtual void OnDrawableDisable() {}
+
+ private:
+  Registration drawn_;
 };
 
 }  // namespace wc

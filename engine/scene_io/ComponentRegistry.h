@@ -19,6 +19,8 @@ class ComponentRegistry {
     std::function<Component*(GameObject&)> create;
     // Reads one field; false when the class has no field of that name.
     std::function<bool(Component&, const std::string&, const FieldReader&)> readField;
+    // Reads one field without a component (FieldTable::Entry::probe); false when there is no such field.
+    std::function<bool(const std::string&, const FieldReader&)> probeField;
     std::function<std::vector<std::string>()> fieldNames;
   };
 
@@ -35,6 +37,12 @@ class ComponentRegistry {
       const auto* entry = Table<T>().Find(field);
       if (!entry) return false;
       entry->read(static_cast<T&>(c), r);
+      return true;
+    };
+    e.probeField = [](const std::string& field, const FieldReader& r) {
+      const auto* entry = Table<T>().Find(field);
+      if (!entry) return false;
+      entry->probe(r);
       return true;
     };
     e.fieldNames = [] {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "engine/core/Engine.h"
@@ -69,6 +71,8 @@ struct BuildContext {
   std::map<int, GameObject*> owners;
   std::vector<Fixup> fixups;
   std::string where;  // location of the value being read
+  // Set while a scene is only walked (VisitFields): template names are collected here, not checked.
+  std::vector<std::string>* namedTemplates = nullptr;
 };
 
 [[noreturn]] void Fail(const BuildContext& ctx, const std::string& reason) {
@@ -118,6 +122,10 @@ class JsonFieldReader final : public FieldReader {
     ctx_.fixups.push_back({v_["ref"].get<int>(), std::move(bind), ctx_.where});
   }
   void CheckTemplate(const std::string& name) const override {
+    if (ctx_.namedTemplates) {
+      ctx_.namedTemplates->push_back(name);
+      return;
+    }
     if (!ctx_.files->TemplateExists(name)) throw FieldError("no template named \"" + name + "\"");
   }
 
@@ -442,6 +450,54 @@ GameObject* SceneFiles::Instantiate(const std::string& templateName, Transform* 
   }
   if (!engine.IsBuilding()) engine.WakeHierarchy(*root);
   return root;
+}
+
+void SceneFiles::VisitFields(const std::string& sceneName, const FieldVisitor& visit) const {
+  std::vector<std::string> named;
+  BuildContext ctx{"", nullptr, impl_->registry, this, {}, {}, {}, {}, &named};
+  std::function<void(const json&, int)> walkObject = [&](const json& node, int depth) {
+    if (depth > kDeepestHierarchy || !node.is_object()) return;
+    if (auto t = node.find("template"); t != node.end() && t->is_string()) named.push_back(t->get<std::string>());
+    if (auto components = node.find("components"); components != node.end() && components->is_array()) {
+      for (const json& c : *components) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+        const std::string type = c["type"].get<std::string>();
+        const ComponentRegistry::Entry* entry = impl_->registry->Find(type);
+        for (auto& [field, value] : c.items()) {
+          if (field == "type" || field == "id" || field == "enabled") continue;
+          JsonFieldReader reader(value, ctx);
+          visit(type, field, reader);
+          // The field's own reading names its templates; a bad value is the real load's to report.
+          try {
+            if (entry) entry->probeField(field, reader);
+          } catch (const std::exception&) {
+          }
+        }
+      }
+    }
+    if (auto children = node.find("children"); children != node.end() && children->is_array()) {
+      for (const json& child : *children) walkObject(child, depth + 1);
+    }
+  };
+  try {
+    auto parsed = Read(sceneName);
+    for (const json& node : dynamic_cast<const ParsedJson&>(*parsed).doc["objects"]) walkObject(node, 1);
+  } catch (const std::exception&) {
+    return;
+  }
+  std::set<std::string> walked;
+  while (!named.empty()) {
+    std::string name = std::move(named.back());
+    named.pop_back();
+    if (!walked.insert(name).second) continue;
+    std::shared_ptr<const json> doc;
+    try {
+      doc = impl_->LoadTemplate(name, *this);
+    } catch (const std::exception&) {
+      continue;
+    }
+    walkObject(*doc, 1);
+  }
 }
 
 GameObject* Instantiate(const TemplateRef& ref, Transform* parent) {

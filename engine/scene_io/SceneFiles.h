@@ -10,6 +10,7 @@
 // A template file holds one object in the same form. Ids are local to their file. Any unknown type, unknown
 // field, wrong type or dangling reference stops the load with a message naming file, object, component, field.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,14 @@ class SceneFiles final : public SceneSource {
                           std::optional<Quaternion> rotation = std::nullopt) const;
   // The same inside a scene being built: errors throw SceneLoadError.
   GameObject* InstantiateInto(const std::string& templateName, Scene& scene, Transform* parent) const;
+
+  // What a scene names, read without building it (any thread): `visit` hears every component field of the
+  // scene's objects and of every template they instantiate, as objects or through template fields (found by
+  // the fields' own reading, so in the form the load accepts), each template once. A file that cannot be read
+  // is skipped; the real load reports it.
+  using FieldVisitor =
+      std::function<void(const std::string& componentType, const std::string& field, const FieldReader& value)>;
+  void VisitFields(const std::string& sceneName, const FieldVisitor& visit) const;
 
   std::filesystem::path ScenePath(const std::string& name) const;
   std::filesystem::path TemplatePath(const std::string& name) const;

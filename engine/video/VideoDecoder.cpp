@@ -1,10 +1,9 @@
 #include "engine/video/VideoDecoder.h"
 
-#include <mutex>
-#include <thread>
+#include <atomic>
 
-#include "engine/core/NoThreads.h"
 #include "engine/core/PluginLibrary.h"
+#include "engine/core/WorkQueue.h"
 
 namespace wc {
 namespace {
@@ -15,7 +14,7 @@ struct BackendFactory {
 };
 
 const BackendFactory& LoadFactory() {
-  // Never destroyed, like the module itself: a background load may finish while the process exits.
+  // Never destroyed, like the module itself.
   static const BackendFactory* factory = [] {
     auto* made = new BackendFactory;
     made->create =
@@ -27,13 +26,10 @@ const BackendFactory& LoadFactory() {
 
 }  // namespace
 
-void VideoDecoder::PrepareInBackground() {
-#ifdef WC_NO_THREADS
-  // The browser's decoder is part of the page: there is nothing to load.
-#else
-  static std::once_flag started;
-  std::call_once(started, [] { std::thread([] { LoadFactory(); }).detach(); });
-#endif
+void VideoDecoder::PrepareInBackground(WorkQueue& queue) {
+  static std::atomic<bool> asked{false};
+  if (asked.exchange(true)) return;
+  queue.Post([] { LoadFactory(); });
 }
 
 VideoDecoder::VideoDecoder() = default;

@@ -13,6 +13,8 @@ void IAdManager::Start() {
   Log::Info("Start IAdManager");
 }
 
+void IAdManager::OnDestroy() { _bannerLoadedListener.Unsubscribe(); }
+
 void IAdManager::RunAction(const AdAction& action, const char* what) {
   if (action) {
     action();
@@ -43,8 +45,10 @@ void IAdManager::ShowBanner() {
   Log::Info("ShowBanner");
   if (!HasBanner()) return;
   ShowBannerAd();
+  if (_bannerShownOnLoad) return;
+  _bannerShownOnLoad = true;
   Ref<IAdManager> self(this);
-  AddOnBannerAdLoadedEventListener([self](const AdValue&, const AdValue&) {
+  _bannerLoadedListener = AddOnBannerAdLoadedEventListener([self](const AdValue&, const AdValue&) {
     if (IAdManager* m = self.Get()) m->ShowBannerAd();
   });
 }
@@ -91,6 +95,9 @@ Routine IAdManager::LoadRewardedAdEnum(std::string adUnitId, float delay) {
 void IAdManager::OnInterstitialLoadedEvent(const AdValue&, const AdValue&) {}
 
 void IAdManager::OnInterstitialFailedEvent(const AdValue&, const AdValue&) {
+  // One retry at a time: two failures of one load (or of two requests for the same ad) must not start two
+  // retry chains that each go on for as long as loads keep failing.
+  if (IsInvoking(&IAdManager::LoadInterstitial)) return;
   Invoke(&IAdManager::LoadInterstitial, LOAD_RETRY_SECONDS);
 }
 

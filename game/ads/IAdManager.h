@@ -22,6 +22,7 @@ class IAdManager : public SingletonBehaviour<IAdManager> {
   static constexpr float LOAD_RETRY_SECONDS = 3.0f;
 
   void Start() override;
+  void OnDestroy() override;
 
   bool IsShowingVideoAd() const { return _IsShowingVideoAd; }
 
@@ -40,6 +41,8 @@ class IAdManager : public SingletonBehaviour<IAdManager> {
   void ShowInterstitial(const AdAction& actionIfAdNotInited, const AdAction& actionForDebug = {});
   // The same for rewarded slot `index`.
   void ShowReward(const AdAction& actionIfAdNotInited, const AdAction& actionForDebug, int index);
+  // Displays the banner now and again whenever a banner finishes loading; however often it is called, one
+  // load displays the banner once.
   void ShowBanner();
 
   void InitializeInterstitialAds();
@@ -101,6 +104,9 @@ class IAdManager : public SingletonBehaviour<IAdManager> {
 
  private:
   static void RunAction(const AdAction& action, const char* what);
+
+  bool _bannerShownOnLoad = false;
+  AdSubscription _bannerLoadedListener;
 };
 
 // The text form of a manager, as the adapter logs it: "Services/AdManager (IronSourceManager)", or "null".

@@ -48,6 +48,7 @@ void IronSourceManager::OnApplicationPause(bool paused) {
 void IronSourceManager::OnDestroy() {
   for (AdSubscription& s : _ownSubscriptions) s.Unsubscribe();
   _ownSubscriptions.clear();
+  IAdManager::OnDestroy();
 }
 
 // ------------------------------------------------------------------ interstitial

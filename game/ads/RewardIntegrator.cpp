@@ -1,7 +1,11 @@
 #include "game/ads/RewardIntegrator.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "game/ads/InterfaceAdapter.h"
 #include "game/foundation/SingletonBehaviour.h"
 
@@ -20,14 +24,22 @@ void RewardIntegrator::Start() {
     return;
   }
   Ref<RewardIntegrator> self(this);
-  _rewardListener = manager->AddOnRewardedAdReceivedRewardEventListener(
+  _listeners.push_back(manager->AddOnRewardedAdReceivedRewardEventListener(
       [self](const AdValue&, const AdValue&) {
         if (RewardIntegrator* r = self.Get()) r->_received = true;
       },
-      0);
+      0));
+  auto closed = [self](const AdValue&, const AdValue&) {
+    if (RewardIntegrator* r = self.Get()) r->_closed = true;
+  };
+  _listeners.push_back(manager->AddOnRewardedAdDismissedEventListener(closed, 0));
+  _listeners.push_back(manager->AddOnRewardedAdFailedToDisplayEventListener(closed, 0));
 }
 
-void RewardIntegrator::OnDestroy() { _rewardListener.Unsubscribe(); }
+void RewardIntegrator::OnDestroy() {
+  for (AdSubscription& s : _listeners) s.Unsubscribe();
+  _listeners.clear();
+}
 
 void RewardIntegrator::ShowReward(AdAction onReceivedReward) {
   if (!onReceivedReward) {
@@ -41,14 +53,25 @@ void RewardIntegrator::ShowReward(AdAction onReceivedReward) {
 
 Routine RewardIntegrator::_DoOnReceiveReward(AdAction onReceivedReward) {
   _received = false;
+  _closed = false;
   IAdManager* manager = InterfaceAdapter::Singleton ? InterfaceAdapter::Singleton->AdManager() : nullptr;
   if (!manager) {
     Log::Error("RewardIntegrator: no ad manager is reachable through InterfaceAdapter");
     co_return;
   }
-  manager->ShowReward(onReceivedReward, onReceivedReward, 0);
-  while (!_received) co_await NextFrame{};
-  onReceivedReward();
+  // The no-video fallback pays inside ShowReward; the earned reward pays below. One of them, once.
+  auto paid = std::make_shared<bool>(false);
+  AdAction payOnce = [paid, onReceivedReward] {
+    if (!std::exchange(*paid, true)) onReceivedReward();
+  };
+  manager->ShowReward(payOnce, payOnce, 0);
+  if (*paid) co_return;
+  while (!_received && !_closed) co_await NextFrame{};
+  if (!_received) {
+    const float deadline = Time::time() + LATE_REWARD_SECONDS;
+    while (!_received && Time::time() < deadline) co_await NextFrame{};
+  }
+  if (_received) payOnce();
 }
 
 }  // namespace wc

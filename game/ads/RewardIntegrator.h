@@ -2,7 +2,11 @@
 // Turns a rewarded video into one call: ShowReward(action) runs `action` once the player has earned the
 // reward, or at once when no video is available. Always rewarded slot 0. The first integrator met in a run
 // registers and survives scene loads; later copies remove their scene object when they wake.
-#include <functional>
+//
+// A request pays at most once, whichever way it pays, and its wait ends with it: at the payment, or when
+// its video closes (or cannot be shown) without a reward. The service may report the reward a moment after
+// the close, so a closed video still pays a reward that arrives within LATE_REWARD_SECONDS.
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Routine.h"
@@ -13,6 +17,8 @@ namespace wc {
 
 class RewardIntegrator : public Behaviour {
  public:
+  static constexpr float LATE_REWARD_SECONDS = 1.0f;
+
   static inline Ref<RewardIntegrator> Singleton;
 
   static void Fields(FieldTable<RewardIntegrator>&) {}
@@ -28,8 +34,10 @@ class RewardIntegrator : public Behaviour {
   Routine _DoOnReceiveReward(AdAction onReceivedReward);
 
   bool _received = false;
+  // The waiting request's video closed or failed to show.
+  bool _closed = false;
   RoutineHandle _subscriber;
-  AdSubscription _rewardListener;
+  std::vector<AdSubscription> _listeners;
 };
 
 }  // namespace wc

@@ -16,6 +16,7 @@ void SceneTransition::Play() {
   } else {
     Log::Error("SceneTransition on '" + gameObject().name + "' has no transition canvas");
   }
+  CancelInvoke(&SceneTransition::Hide);
   Invoke(&SceneTransition::Hide, HIDE_DELAY);
 }
 

@@ -21,7 +21,8 @@ class SceneTransition : public Behaviour {
   void Start() override;
 
   // Shows the overlay now and hides it HIDE_DELAY seconds later, in whichever scene is current by then.
-  // Each call schedules its own hide.
+  // A later call moves the hide to HIDE_DELAY after itself: an earlier scene change must not cut the
+  // overlay of the next one short.
   void Play();
   void Hide();
 

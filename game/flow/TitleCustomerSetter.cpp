@@ -1,20 +1,18 @@
 #include "game/flow/TitleCustomerSetter.h"
 
-#include <limits>
-
 #include "engine/core/Log.h"
 #include "game/foundation/PersistedValues.h"
 
 namespace wc {
 
 void TitleCustomerSetter::Start() {
-  const int cleared = ClearedLevel::Value();
-  // The level after the last one is one more than the cleared count; a save at the int limit stays there.
-  Init(cleared == std::numeric_limits<int>::max() ? cleared : cleared + 1);
+  // The level about to be played; the count reads in range, so one more still fits.
+  Init(ClearedLevel::Value() + 1);
 }
 
 void TitleCustomerSetter::Init(int level) {
-  const int index = level > std::numeric_limits<int>::min() ? level - 1 : level;
+  // The same index the game's target and the result's customer take for this level.
+  const int index = ClearedLevel::BeforeLevel(level);
   if (SceneObjectPoly* customers = _customerPoly.Get()) {
     customers->ActivateByIndex(index);
   } else {

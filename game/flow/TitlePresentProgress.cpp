@@ -1,7 +1,5 @@
 #include "game/flow/TitlePresentProgress.h"
 
-#include <limits>
-
 #include "engine/core/Log.h"
 #include "game/foundation/PersistedValues.h"
 
@@ -13,11 +11,8 @@ void TitlePresentProgress::Start() {
     Log::Error("TitlePresentProgress on '" + gameObject().name + "' has no PresentProgress");
     return;
   }
-  const int cleared = ClearedLevel::Value();
-  // Levels count from 1; a damaged save (negative, or at the int limit) still shows a sensible bar.
-  int level = cleared == std::numeric_limits<int>::max() ? cleared : cleared + 1;
-  if (level < 1) level = 1;
-  bar->SetCurrentPhaseFromLevelBefore(level);
+  // Levels count from 1; the count reads in range (a damaged save included), so one more still fits.
+  bar->SetCurrentPhaseFromLevelBefore(ClearedLevel::Value() + 1);
 }
 
 }  // namespace wc

@@ -1,38 +1,65 @@
 #include "game/foundation/PersistedValues.h"
 
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 
 namespace wc {
 
 using prefs::PlayerPrefs;
 
-int ClearedLevel::Value() { return PlayerPrefs::GetInt(key, defaultValue); }
-void ClearedLevel::SetValue(int value) { PlayerPrefs::SetInt(key, value); }
+namespace {
 
-int TotalCoin::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
-void TotalCoin::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
-
-bool ResultState::Value() { return valueFromInt(PlayerPrefs::GetInt(key, intFromValue(defaultValue))); }
-void ResultState::SetValue(bool isSuccess) { PlayerPrefs::SetInt(key, intFromValue(isSuccess)); }
-
-template <class Self, bool Default>
-bool StoredFlag<Self, Default>::Value() {
-  return isActive(PlayerPrefs::GetInt(Self::KEY, ActiveStateNum(Default)));
+// A count out of [0, max] is taken as the nearest end, and the log says so.
+int CountInRange(const char* key, int value, int max, const char* what) {
+  const int clamped = std::clamp(value, 0, max);
+  if (clamped != value) {
+    Log::Warning(std::string(key) + ": " + what + " " + std::to_string(value) + " is out of range; using " +
+                 std::to_string(clamped));
+  }
+  return clamped;
 }
 
-template <class Self, bool Default>
-void StoredFlag<Self, Default>::SetValue(bool value) {
-  PlayerPrefs::SetInt(Self::KEY, ActiveStateNum(value));
+}  // namespace
+
+template <StoreKey Key>
+int PersistedCount<Key>::Value() {
+  return CountInRange(storeKey, PlayerPrefs::GetInt(storeKey, defaultValue), MAX_VALUE, "the saved value");
 }
 
-template class StoredFlag<SoundActive, true>;
-template class StoredFlag<VibrationActive, true>;
-template class StoredFlag<InstagramFollowButtonTapped, false>;
+template <StoreKey Key>
+void PersistedCount<Key>::SetValue(int value) {
+  PlayerPrefs::SetInt(storeKey, CountInRange(storeKey, value, MAX_VALUE, "the value to save"));
+}
 
-int InterstitialShowTimes::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
-void InterstitialShowTimes::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
+template <StoreKey Key, class T, T Default>
+T PersistedValue<Key, T, Default>::Value() {
+  if constexpr (std::is_same_v<T, bool>) {
+    return PlayerPrefs::GetInt(storeKey, Default ? 1 : 0) == 1;
+  } else {
+    return PlayerPrefs::GetInt(storeKey, Default);
+  }
+}
 
-int CountFromNotification::Value() { return PlayerPrefs::GetInt(KEY, defaultValue); }
-void CountFromNotification::SetValue(int value) { PlayerPrefs::SetInt(KEY, value); }
+template <StoreKey Key, class T, T Default>
+void PersistedValue<Key, T, Default>::SetValue(T value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    PlayerPrefs::SetInt(storeKey, value ? 1 : 0);
+  } else {
+    PlayerPrefs::SetInt(storeKey, value);
+  }
+}
+
+// Every key the game keeps (a key missing here fails at link time).
+template class PersistedCount<"ClearedLevel">;
+template class PersistedValue<"TotalCoin", int, 0>;
+template class PersistedValue<"ResultState", bool, false>;
+template class PersistedValue<"SoundActive", bool, true>;
+template class PersistedValue<"VibrationActive", bool, true>;
+template class PersistedValue<"InstagramFollowButtonTapped", bool, false>;
+template class PersistedCount<"InterstitialShowTimes">;
+template class PersistedValue<"CountFromNotification", int, 0>;
 
 }  // namespace wc

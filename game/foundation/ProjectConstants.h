@@ -20,20 +20,21 @@ struct LayerNo {
   static constexpr int MARKER = 15;
 };
 
+// The bit of each layer in a layer mask.
 struct LayerMaskNo {
-  static constexpr int DEFAULT = 1;
-  static constexpr int TRANSPARENT_FX = 2;
-  static constexpr int IGNORE_RAYCAST = 4;
-  static constexpr int WATER = 16;
-  static constexpr int UI = 32;
-  static constexpr int RAGDOLL = 256;
-  static constexpr int ATTACK_POINT = 512;
-  static constexpr int ATTACK_TARGET = 1024;
-  static constexpr int DIED_TARGET = 2048;
-  static constexpr int RENDER_AREA = 4096;
-  static constexpr int STICK = 8192;
-  static constexpr int RENDER_TEXTURE_TARGET = 16384;
-  static constexpr int MARKER = 32768;
+  static constexpr int DEFAULT = 1 << LayerNo::DEFAULT;
+  static constexpr int TRANSPARENT_FX = 1 << LayerNo::TRANSPARENT_FX;
+  static constexpr int IGNORE_RAYCAST = 1 << LayerNo::IGNORE_RAYCAST;
+  static constexpr int WATER = 1 << LayerNo::WATER;
+  static constexpr int UI = 1 << LayerNo::UI;
+  static constexpr int RAGDOLL = 1 << LayerNo::RAGDOLL;
+  static constexpr int ATTACK_POINT = 1 << LayerNo::ATTACK_POINT;
+  static constexpr int ATTACK_TARGET = 1 << LayerNo::ATTACK_TARGET;
+  static constexpr int DIED_TARGET = 1 << LayerNo::DIED_TARGET;
+  static constexpr int RENDER_AREA = 1 << LayerNo::RENDER_AREA;
+  static constexpr int STICK = 1 << LayerNo::STICK;
+  static constexpr int RENDER_TEXTURE_TARGET = 1 << LayerNo::RENDER_TEXTURE_TARGET;
+  static constexpr int MARKER = 1 << LayerNo::MARKER;
 };
 
 struct LayerName {

@@ -27,36 +27,66 @@ void DragHandler::Awake() {
 
 void DragHandler::OnDestroy() { _shortTapWiring.Dispose(); }
 
+bool DragHandler::isIn() const {
+  for (const auto& [id, p] : _pointers) {
+    if (p.isIn && !p.ignored) return true;
+  }
+  return false;
+}
+
+DragHandler::PointerState* DragHandler::Follow(const ui::PointerEventData& e) {
+  PointerState& p = _pointers[e.pointerId];
+  if (p.ignored) return nullptr;
+  if (_pressed && *_pressed != e.pointerId) return nullptr;
+  return &p;
+}
+
 void DragHandler::OnPointerDown(ui::PointerEventData& e) {
+  PointerState& own = _pointers[e.pointerId];
+  own.ignored = false;
+  if (_pressed && *_pressed != e.pointerId) {
+    own.ignored = true;
+    own.isIn = false;
+    return;
+  }
+  _pressed = e.pointerId;
   _rawDown.OnNext(e.position);
-  _isIn = true;
-  _prevPos = e.position;
+  own.isIn = true;
+  own.prevPos = e.position;
   _pointerDownSubject.OnNext(e.position);
   MoveTrail(e, true);
 }
 
-void DragHandler::OnPointerEnter(ui::PointerEventData&) { _isIn = true; }
+void DragHandler::OnPointerEnter(ui::PointerEventData& e) {
+  if (PointerState* p = Follow(e)) p->isIn = true;
+}
 
 void DragHandler::OnPointerExit(ui::PointerEventData& e) {
-  _isIn = false;
-  _pointerUpSubject.OnNext(e.position - _prevPos);
+  PointerState* p = Follow(e);
+  if (!p) return;
+  p->isIn = false;
+  _pointerUpSubject.OnNext(e.position - p->prevPos);
 }
 
 void DragHandler::OnInitializePotentialDrag(ui::PointerEventData& e) { e.useDragThreshold = false; }
 
 void DragHandler::OnDrag(ui::PointerEventData& e) {
-  if (!_isIn) return;
-  _dragSubject.OnNext(e.position - _prevPos);
-  _prevPos = e.position;
+  PointerState* p = Follow(e);
+  if (!p || !p->isIn) return;
+  _dragSubject.OnNext(e.position - p->prevPos);
+  p->prevPos = e.position;
   MoveTrail(e, false);
 }
 
 void DragHandler::OnPointerUp(ui::PointerEventData& e) {
+  PointerState* p = Follow(e);
+  if (!p) return;
+  if (_pressed == e.pointerId) _pressed.reset();
   _rawUp.OnNext(e.position);
-  if (!_isIn) return;
-  _isIn = false;
-  _pointerUpSubject.OnNext(e.position - _prevPos);
-  _prevPos = e.position;
+  if (!p->isIn) return;
+  p->isIn = false;
+  _pointerUpSubject.OnNext(e.position - p->prevPos);
+  p->prevPos = e.position;
 }
 
 void DragHandler::MoveTrail(const ui::PointerEventData& e, bool clear) {

@@ -5,7 +5,15 @@
 //   OnTouchMove   position minus the last recorded position, for every drag while a pointer is in
 //   OnTouchEnd    the same delta at a release while in, and at every pointer-exit
 //   OnShortTap    the press position of a release within 200 ms and sqrt(2) px of the latest press
-// One state serves all pointers: several fingers feed the same streams in the order events arrive.
+//
+// Fingers: each pointer id has its own state (in or out, last recorded position), so no finger's delta is
+// measured from another's position. The surface follows one finger at a time: a pointer that presses while
+// another is down is ignored, it and all its events until it presses again, so a second finger neither
+// moves the arm nor, when it lifts, ends the first finger's drags. Once the first finger is up, the next
+// press is followed.
+#include <map>
+#include <optional>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -46,11 +54,20 @@ class DragHandler : public Behaviour,
   void OnInitializePotentialDrag(ui::PointerEventData& e) override;
   void OnDrag(ui::PointerEventData& e) override;
 
-  bool isIn() const { return _isIn; }
+  // Whether the followed pointer (or a hovering one) is in.
+  bool isIn() const;
 
   Ref<TrailRenderer> _trailRenderer;
 
  private:
+  struct PointerState {
+    bool isIn = false;
+    Vector2 prevPos{0, 0};
+    // Pressed while another pointer was down: ignored until it presses again.
+    bool ignored = false;
+  };
+  // The state of the event's pointer, or nothing when its events are to be ignored.
+  PointerState* Follow(const ui::PointerEventData& e);
   void MoveTrail(const ui::PointerEventData& e, bool clear);
 
   rx::Subject<Vector2> _pointerDownSubject;
@@ -61,8 +78,9 @@ class DragHandler : public Behaviour,
   rx::Subject<Vector2> _rawDown;
   rx::Subject<Vector2> _rawUp;
   rx::Subscription _shortTapWiring;
-  bool _isIn = false;
-  Vector2 _prevPos{0, 0};
+  std::map<int, PointerState> _pointers;
+  // The pointer that is down on the surface.
+  std::optional<int> _pressed;
 };
 
 }  // namespace wc

@@ -12,7 +12,6 @@
 #include "game/gameplay/FishAttackedParticleManager.h"
 #include "game/gameplay/ImpulseManager.h"
 #include "game/gameplay/SEManager.h"
-#include "game/gameplay/ShakeRoutine.h"
 #include "game/gameplay/StageArea.h"
 #include "game/gameplay/StickEnd.h"
 
@@ -116,6 +115,8 @@ void Fish::OnTriggerEnter(Collider& other) {
   Vector3 v = body ? body->velocity() : Vector3::zero();
   if (IsBrushingContact(down, v)) {
     _speed = BRUSHED_SPEED;
+    // A second brush darts a full second from itself: the first one's restore must not cut it short.
+    CancelInvoke(&Fish::SetSpeedDefault);
     Invoke(&Fish::SetSpeedDefault, BRUSH_SECONDS);
     return;
   }
@@ -160,7 +161,7 @@ void Fish::Die() {
 void Fish::Shake(float duration, float magnitude) { DoShake(duration, magnitude); }
 
 void Fish::DoShake(float duration, float magnitude) {
-  StartCoroutine(ShakeTransform(Ref<Transform>(transform()), duration, magnitude));
+  StartCoroutine(_shaker.Shake(Ref<Transform>(transform()), duration, magnitude));
 }
 
 }  // namespace wc

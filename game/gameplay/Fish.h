@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/scene_io/FieldTable.h"
+#include "game/gameplay/ShakeRoutine.h"
 
 namespace wc {
 
@@ -83,6 +84,7 @@ class Fish : public Behaviour {
   FishDirection _direction = FishDirection::Left;
   float _xNext = 0;
   Ref<Transform> _transform;
+  TransformShaker _shaker;
 };
 
 }  // namespace wc

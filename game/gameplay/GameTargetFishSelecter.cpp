@@ -17,12 +17,9 @@ void GameTargetFishSelecter::Fields(FieldTable<GameTargetFishSelecter>& t) {
 void GameTargetFishSelecter::Start() { Init(ClearedLevel::Value() + 1); }
 
 void GameTargetFishSelecter::Init(int level) {
-  int i = level - 1;
-  if (i < 0) {
-    // A corrupt save can hold a negative level count; the first fish stands in rather than a bad index.
-    Log::Warning("GameTargetFishSelecter: level " + std::to_string(level) + " is below 1; using the first fish");
-    i = 0;
-  }
+  // The same index the title's request and the result's customer take for this level.
+  const int i = ClearedLevel::BeforeLevel(level);
+  if (level < 1) Log::Warning("GameTargetFishSelecter: level " + std::to_string(level) + " is below 1; using the first fish");
   if (SceneObjectPoly* poly = _uiFishPoly.Get()) poly->ActivateByIndex(i);
   if (_fishes.empty()) {
     Log::Error("GameTargetFishSelecter on '" + gameObject().name + "' has no fish to choose from");

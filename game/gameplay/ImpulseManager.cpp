@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "game/foundation/SingletonBehaviour.h"
-#include "game/gameplay/ShakeRoutine.h"
 #include "game/gameplay/TapticActiveManager.h"
 
 namespace wc {
@@ -22,7 +21,7 @@ void ImpulseManager::Shake(float duration, float magnitude) { DoShake(duration, 
 
 void ImpulseManager::DoShake(float duration, float magnitude) {
   if (_transform.IsEmpty()) return;
-  StartCoroutine(ShakeTransform(_transform, duration, magnitude));
+  StartCoroutine(_shaker.Shake(_transform, duration, magnitude));
 }
 
 }  // namespace wc

@@ -5,6 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/scene_io/FieldTable.h"
+#include "game/gameplay/ShakeRoutine.h"
 
 namespace wc {
 
@@ -30,6 +31,7 @@ class ImpulseManager : public Behaviour {
 
  private:
   Ref<Transform> _transform;
+  TransformShaker _shaker;
 };
 
 }  // namespace wc

@@ -1,5 +1,7 @@
 #include "game/result/ResultManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/PrefsStore.h"
@@ -108,9 +110,14 @@ void ResultManager::GoNextScene() { SceneManager::LoadScene(NEXT_SCENE); }
 
 void ResultManager::OnInterstitialClosed() {
   _waitingForInterstitial = false;
-  InterstitialShowTimes::SetValue(InterstitialShowTimes::Value() + 1);
-  if (FirebaseEventSender* sender = FirebaseEventSender::Instance())
-    sender->PostEventOnINSTShownIfNeed(InterstitialShowTimes::Value());
+  // The event goes first and the count after it: stopped in between, the count has not moved, and the next
+  // close posts the same count again, which the analytics outbox (keyed by count) records only once.
+  const int shown = InterstitialShowTimes::Value();
+  // At its largest value the count stays there, and its event is that count again.
+  const int times = std::min(shown + 1, InterstitialShowTimes::MAX_VALUE);
+  if (times == shown) Log::Warning("ResultManager: InterstitialShowTimes is at its largest value and stays there");
+  if (FirebaseEventSender* sender = FirebaseEventSender::Instance()) sender->PostEventOnINSTShownIfNeed(times);
+  InterstitialShowTimes::SetValue(times);
   if (InterstitialTimer* timer = InterstitialTimer::Instance()) timer->StartTimer();
   GoNextScene();
 }

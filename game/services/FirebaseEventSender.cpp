@@ -10,9 +10,12 @@
 namespace wc {
 namespace {
 
-void Send(std::string_view name, const std::vector<sdk::Parameter>& parameters = {}) {
+// Every event here reports one counted thing, a finished level or a seen interstitial, so each carries the key
+// of that thing: the same level or count posted again (its step ran again after the game was stopped before
+// the count was stored) is recorded once.
+void Send(const std::string& key, std::string_view name, const std::vector<sdk::Parameter>& parameters = {}) {
   if (auto service = sdk::AnalyticsService::Current()) {
-    service->LogEvent(name, parameters);
+    service->LogEventOnce(key, name, parameters);
   } else {
     Log::Error("No analytics service is installed; the event \"" + std::string(name) + "\" was not sent");
   }
@@ -28,21 +31,30 @@ void FirebaseEventSender::Start() {
 
 void FirebaseEventSender::PostLevelEnd(int level) {
   Log::Info("level_end: {level: " + std::to_string(level));
-  Send(sdk::kEventLevelEnd, {{std::string(sdk::kParameterLevel), std::to_string(level)}});
+  Send(std::string(sdk::kEventLevelEnd) + ":" + std::to_string(level), sdk::kEventLevelEnd,
+       {{std::string(sdk::kParameterLevel), std::to_string(level)}});
   PostConversionEventIfNeed(level);
 }
 
 void FirebaseEventSender::PostConversionEventIfNeed(int level) {
   RemoteConfigDataStore* store = RemoteConfigDataStore::Instance();
-  if (store && store->ConversionPlayTimes.Value.Contains(level)) Send("level_" + std::to_string(level));
+  if (store && store->ConversionPlayTimes.Value.Contains(level)) {
+    const std::string name = "level_" + std::to_string(level);
+    Send(name, name);
+  }
 }
 
 void FirebaseEventSender::PostEventOnINSTShownIfNeed(int times) {
   PostEventOnINSTShown(times);
   RemoteConfigDataStore* store = RemoteConfigDataStore::Instance();
-  if (store && store->ConversionInstTimes.Value.Contains(times)) Send("inst_times_" + std::to_string(times));
+  if (store && store->ConversionInstTimes.Value.Contains(times)) {
+    const std::string name = "inst_times_" + std::to_string(times);
+    Send(name, name);
+  }
 }
 
-void FirebaseEventSender::PostEventOnINSTShown(int times) { Send("inst_shown", {{"times", std::to_string(times)}}); }
+void FirebaseEventSender::PostEventOnINSTShown(int times) {
+  Send("inst_shown:" + std::to_string(times), "inst_shown", {{"times", std::to_string(times)}});
+}
 
 }  // namespace wc

@@ -1,7 +1,9 @@
 #pragma once
 // Posts the game's analytics events: one per finished level, one per seen interstitial, and the conversion
 // events at the level numbers and interstitial counts the remote configuration lists. Keeps no state of
-// its own; callers pass the counts they persist. Main thread only.
+// its own; callers pass the counts they persist, and post an event before they store its count: each event
+// is keyed by its level or count, so posting it again after a stop between the two records nothing new.
+// Main thread only.
 #include "engine/scene_io/FieldTable.h"
 #include "game/foundation/SingletonBehaviour.h"
 

@@ -16,19 +16,15 @@ void RemoteConfigDataStore::Start() {
   Invoke(&RemoteConfigDataStore::_Delay, 0.2f);
 }
 
-void RemoteConfigDataStore::OnDestroy() {
-  std::lock_guard lock(lifeline_->mutex);
-  lifeline_->alive = false;
-}
+void RemoteConfigDataStore::OnDestroy() { destroyed_ = true; }
 
-RemoteConfigDataStore::~RemoteConfigDataStore() {
-  std::lock_guard lock(lifeline_->mutex);
-  lifeline_->alive = false;
-}
-
-void RemoteConfigDataStore::Guarded(const std::function<void()>& work) {
-  std::lock_guard lock(lifeline_->mutex);
-  if (lifeline_->alive) work();
+template <class T>
+std::function<void(sdk::Task<T>)> RemoteConfigDataStore::WhileAlive(
+    RemoteConfigDataStore& store, void (RemoteConfigDataStore::*step)(const sdk::Task<T>&)) {
+  return [self = Ref<RemoteConfigDataStore>(store), step](sdk::Task<T> task) {
+    RemoteConfigDataStore* alive = self.Get();
+    if (alive && !alive->destroyed_) (alive->*step)(task);
+  };
 }
 
 void RemoteConfigDataStore::_Delay() {
@@ -37,9 +33,7 @@ void RemoteConfigDataStore::_Delay() {
     if (!service) throw sdk::TaskError("no remote configuration service is installed");
     auto task = service->CheckAndFixDependenciesAsync();
     service_ = std::move(service);
-    task.ContinueWith([this, lifeline = lifeline_](sdk::Task<sdk::DependencyStatus> t) {
-      Guarded([&] { OnDependenciesChecked(t); });
-    });
+    task.ContinueWith(WhileAlive(*this, &RemoteConfigDataStore::OnDependenciesChecked));
   } catch (const std::exception&) {
     Log::Error("Firebase checking and fixing Dependencies are failed.");
     Invoke(&RemoteConfigDataStore::_Delay, 0.6f);
@@ -73,7 +67,7 @@ void RemoteConfigDataStore::SetDefaults() {
 
 void RemoteConfigDataStore::FetchValues() {
   service_->FetchAsync(std::chrono::seconds(0))
-      .ContinueWith([this, lifeline = lifeline_](sdk::Task<> t) { Guarded([&] { VersionFetchComplete(t); }); });
+      .ContinueWith(WhileAlive(*this, &RemoteConfigDataStore::VersionFetchComplete));
 }
 
 void RemoteConfigDataStore::VersionFetchComplete(const sdk::Task<>& fetchTask) {

@@ -3,13 +3,13 @@
 // date from the remote configuration service when the store starts. Readers take a record's Value at the
 // moment of use; nothing waits for the fetch.
 //
-// Threads: Start and the delayed _Delay run on the main thread; the continuations of the service's tasks
-// (registering defaults, fetching, applying) run on the service's worker thread. OnFetched subscribers run
-// on the main thread, through the queue captured at Start.
+// Threads: the service works off the main thread; everything here runs on the main thread, the continuations
+// of the service's tasks (registering defaults, fetching, applying) included. A continuation that arrives after
+// the store has gone finds it gone and does nothing. OnFetched subscribers run from the queue captured at Start,
+// after the values are in place.
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -41,7 +41,6 @@ class RemoteConfigDataStore : public SingletonBehaviour<RemoteConfigDataStore> {
 
   void Start() override;
   void OnDestroy() override;
-  ~RemoteConfigDataStore() override;
 
  private:
   void _Delay();
@@ -51,19 +50,15 @@ class RemoteConfigDataStore : public SingletonBehaviour<RemoteConfigDataStore> {
   void VersionFetchComplete(const sdk::Task<>& fetchTask);
   void ApplyValues();
   void ApplyList(RemoteConfigDataSet<std::vector<int>>& record);
-  // Runs `work` on the worker unless the store has been destroyed meanwhile; the destructor waits for a
-  // continuation under way, so none outlives the store.
-  void Guarded(const std::function<void()>& work);
+  // A continuation for the service's task that reaches this store only while it lives.
+  template <class T>
+  static std::function<void(sdk::Task<T>)> WhileAlive(RemoteConfigDataStore& store,
+                                                      void (RemoteConfigDataStore::*step)(const sdk::Task<T>&));
 
   std::function<void(std::function<void()>)> _mainContext;
   std::shared_ptr<sdk::RemoteConfigService> service_;
   std::atomic<bool> _isAlreadyFetched{false};
-
-  struct Lifeline {
-    std::mutex mutex;
-    bool alive = true;
-  };
-  std::shared_ptr<Lifeline> lifeline_ = std::make_shared<Lifeline>();
+  bool destroyed_ = false;
 };
 
 }  // namespace wc

@@ -11,13 +11,6 @@ namespace {
 std::shared_ptr<AdService> gCurrent;
 
 void TraceCall(std::string_view call) { Trace::Record("ads", {{"call", std::string(call)}}); }
-void TraceEvent(std::string_view event) { Trace::Record("ads", {{"event", std::string(event)}}); }
-void TraceEvent(std::string_view event, const AdError& error) {
-  Trace::Record("ads", {{"event", std::string(event)}, {"error", error.ToString()}});
-}
-void TraceEvent(std::string_view event, const AdPlacement& placement) {
-  Trace::Record("ads", {{"event", std::string(event)}, {"placement", placement.ToString()}});
-}
 
 }  // namespace
 
@@ -146,65 +139,15 @@ void AdService::DisplayBanner() {
 std::shared_ptr<AdService> AdService::Current() { return gCurrent; }
 void AdService::SetCurrent(std::shared_ptr<AdService> service) { gCurrent = std::move(service); }
 
-void AdService::RaiseInterstitialReady() {
-  TraceEvent("interstitial_ready");
-  AdEvents::Global().interstitialReady.Invoke();
+void AdService::TraceEvent(std::string_view event) { Trace::Record("ads", {{"event", std::string(event)}}); }
+void AdService::TraceEvent(std::string_view event, const AdError& error) {
+  Trace::Record("ads", {{"event", std::string(event)}, {"error", error.ToString()}});
 }
-void AdService::RaiseInterstitialLoadFailed(const AdError& error) {
-  TraceEvent("interstitial_load_failed", error);
-  AdEvents::Global().interstitialLoadFailed.Invoke(error);
+void AdService::TraceEvent(std::string_view event, const AdPlacement& placement) {
+  Trace::Record("ads", {{"event", std::string(event)}, {"placement", placement.ToString()}});
 }
-void AdService::RaiseInterstitialShowFailed(const AdError& error) {
-  TraceEvent("interstitial_show_failed", error);
-  AdEvents::Global().interstitialShowFailed.Invoke(error);
-}
-void AdService::RaiseInterstitialClosed() {
-  TraceEvent("interstitial_closed");
-  AdEvents::Global().interstitialClosed.Invoke();
-}
-void AdService::RaiseRewardedOpened() {
-  TraceEvent("rewarded_opened");
-  AdEvents::Global().rewardedOpened.Invoke();
-}
-void AdService::RaiseRewardedClosed() {
-  TraceEvent("rewarded_closed");
-  AdEvents::Global().rewardedClosed.Invoke();
-}
-void AdService::RaiseRewardedEnded() {
-  TraceEvent("rewarded_ended");
-  AdEvents::Global().rewardedEnded.Invoke();
-}
-void AdService::RaiseRewardedRewarded(const AdPlacement& placement) {
-  TraceEvent("rewarded_rewarded", placement);
-  AdEvents::Global().rewardedRewarded.Invoke(placement);
-}
-void AdService::RaiseRewardedShowFailed(const AdError& error) {
-  TraceEvent("rewarded_show_failed", error);
-  AdEvents::Global().rewardedShowFailed.Invoke(error);
-}
-void AdService::RaiseRewardedClicked(const AdPlacement& placement) {
-  TraceEvent("rewarded_clicked", placement);
-  AdEvents::Global().rewardedClicked.Invoke(placement);
-}
-void AdService::RaiseRewardedAvailabilityChanged(bool available) {
-  Trace::Record("ads", {{"event", std::string("rewarded_availability_changed")}, {"value", available}});
-  AdEvents::Global().rewardedAvailabilityChanged.Invoke(available);
-}
-void AdService::RaiseBannerLoaded() {
-  TraceEvent("banner_loaded");
-  AdEvents::Global().bannerLoaded.Invoke();
-}
-void AdService::RaiseBannerLoadFailed(const AdError& error) {
-  TraceEvent("banner_load_failed", error);
-  AdEvents::Global().bannerLoadFailed.Invoke(error);
-}
-void AdService::RaiseBannerScreenPresented() {
-  TraceEvent("banner_screen_presented");
-  AdEvents::Global().bannerScreenPresented.Invoke();
-}
-void AdService::RaiseBannerScreenDismissed() {
-  TraceEvent("banner_screen_dismissed");
-  AdEvents::Global().bannerScreenDismissed.Invoke();
+void AdService::TraceEvent(std::string_view event, bool value) {
+  Trace::Record("ads", {{"event", std::string(event)}, {"value", value}});
 }
 
 bool IsWellFormedAdAppKey(std::string_view appKey) {

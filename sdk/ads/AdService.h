@@ -50,29 +50,40 @@ inline constexpr int kErrorNoFill = 509;
 inline constexpr int kErrorShowFailed = 510;
 inline constexpr int kErrorLoadFailed = 520;
 
+// One event of the service: its subscribers, and the name its "ads" trace records give it.
+template <class... Args>
+class AdEvent : public Event<Args...> {
+ public:
+  explicit AdEvent(const char* traceName) : traceName_(traceName) {}
+  const char* traceName() const { return traceName_; }
+
+ private:
+  const char* traceName_;
+};
+
 struct AdEvents {
   static AdEvents& Global();
   // Drops every subscriber (tests start from a clean slate).
   void Clear();
 
   // Interstitial
-  Event<> interstitialReady;
-  Event<const AdError&> interstitialLoadFailed;
-  Event<const AdError&> interstitialShowFailed;
-  Event<> interstitialClosed;
+  AdEvent<> interstitialReady{"interstitial_ready"};
+  AdEvent<const AdError&> interstitialLoadFailed{"interstitial_load_failed"};
+  AdEvent<const AdError&> interstitialShowFailed{"interstitial_show_failed"};
+  AdEvent<> interstitialClosed{"interstitial_closed"};
   // Rewarded video
-  Event<> rewardedOpened;
-  Event<> rewardedClosed;
-  Event<> rewardedEnded;
-  Event<const AdPlacement&> rewardedRewarded;
-  Event<const AdError&> rewardedShowFailed;
-  Event<const AdPlacement&> rewardedClicked;
-  Event<bool> rewardedAvailabilityChanged;
+  AdEvent<> rewardedOpened{"rewarded_opened"};
+  AdEvent<> rewardedClosed{"rewarded_closed"};
+  AdEvent<> rewardedEnded{"rewarded_ended"};
+  AdEvent<const AdPlacement&> rewardedRewarded{"rewarded_rewarded"};
+  AdEvent<const AdError&> rewardedShowFailed{"rewarded_show_failed"};
+  AdEvent<const AdPlacement&> rewardedClicked{"rewarded_clicked"};
+  AdEvent<bool> rewardedAvailabilityChanged{"rewarded_availability_changed"};
   // Banner
-  Event<> bannerLoaded;
-  Event<const AdError&> bannerLoadFailed;
-  Event<> bannerScreenPresented;
-  Event<> bannerScreenDismissed;
+  AdEvent<> bannerLoaded{"banner_loaded"};
+  AdEvent<const AdError&> bannerLoadFailed{"banner_load_failed"};
+  AdEvent<> bannerScreenPresented{"banner_screen_presented"};
+  AdEvent<> bannerScreenDismissed{"banner_screen_dismissed"};
 };
 
 class AdService {
@@ -113,22 +124,20 @@ class AdService {
   virtual void DoLoadBanner(BannerSize size, BannerPosition position) = 0;
   virtual void DoDisplayBanner() = 0;
 
-  // Raise an event with its trace record. Implementations call these, on the main thread.
-  static void RaiseInterstitialReady();
-  static void RaiseInterstitialLoadFailed(const AdError& error);
-  static void RaiseInterstitialShowFailed(const AdError& error);
-  static void RaiseInterstitialClosed();
-  static void RaiseRewardedOpened();
-  static void RaiseRewardedClosed();
-  static void RaiseRewardedEnded();
-  static void RaiseRewardedRewarded(const AdPlacement& placement);
-  static void RaiseRewardedShowFailed(const AdError& error);
-  static void RaiseRewardedClicked(const AdPlacement& placement);
-  static void RaiseRewardedAvailabilityChanged(bool available);
-  static void RaiseBannerLoaded();
-  static void RaiseBannerLoadFailed(const AdError& error);
-  static void RaiseBannerScreenPresented();
-  static void RaiseBannerScreenDismissed();
+  // Raises one of AdEvents::Global()'s events with its trace record (the event's name and its argument).
+  // Implementations call it on the main thread: Raise(&AdEvents::interstitialLoadFailed, error).
+  template <class... Args, class... Values>
+  static void Raise(AdEvent<Args...> AdEvents::*event, const Values&... values) {
+    const AdEvent<Args...>& raised = AdEvents::Global().*event;
+    TraceEvent(raised.traceName(), values...);
+    raised.Invoke(values...);
+  }
+
+ private:
+  static void TraceEvent(std::string_view event);
+  static void TraceEvent(std::string_view event, const AdError& error);
+  static void TraceEvent(std::string_view event, const AdPlacement& placement);
+  static void TraceEvent(std::string_view event, bool value);
 };
 
 // Application keys of this service: 8 lowercase hexadecimal characters.

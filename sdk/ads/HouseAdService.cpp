@@ -133,7 +133,7 @@ const PromotedGame* HouseAdService::PickGame(bool needVideo) {
 
 void HouseAdService::DoLoadInterstitial() {
   if (!Enabled(AdFormat::Interstitial)) {
-    After(0, [] { RaiseInterstitialLoadFailed(kNotInitialised); });
+    After(0, [] { Raise(&AdEvents::interstitialLoadFailed, kNotInitialised); });
     return;
   }
   switch (interstitial_) {
@@ -141,7 +141,7 @@ void HouseAdService::DoLoadInterstitial() {
     case Slot::Showing:
       return;  // one load at a time; a second request while one runs is the same request
     case Slot::Ready:
-      After(0, [] { RaiseInterstitialReady(); });
+      After(0, [] { Raise(&AdEvents::interstitialReady); });
       return;
     case Slot::Empty:
       interstitial_ = Slot::Loading;
@@ -154,33 +154,33 @@ void HouseAdService::FinishInterstitialLoad() {
   if (interstitial_ != Slot::Loading) return;
   if (!inventory_.games.empty() && Roll(options_.fillRate)) {
     interstitial_ = Slot::Ready;
-    // A ready ad may be shown with its clip: the video decoder gets ready on its own thread meanwhile.
-    if (!inventory_.WithVideo().empty()) VideoDecoder::PrepareInBackground();
-    RaiseInterstitialReady();
+    // A ready ad may be shown with its clip: the video decoder gets ready on the work queue meanwhile.
+    if (!inventory_.WithVideo().empty()) VideoDecoder::PrepareInBackground(videoModule_);
+    Raise(&AdEvents::interstitialReady);
   } else {
     interstitial_ = Slot::Empty;
-    RaiseInterstitialLoadFailed(kNoFill);
+    Raise(&AdEvents::interstitialLoadFailed, kNoFill);
   }
 }
 
 void HouseAdService::DoShowInterstitial() {
   if (interstitial_ != Slot::Ready) {
-    After(0, [] { RaiseInterstitialShowFailed(kNotReady); });
+    After(0, [] { Raise(&AdEvents::interstitialShowFailed, kNotReady); });
     return;
   }
   if (fullScreen_) {
-    After(0, [] { RaiseInterstitialShowFailed(kAnotherAdOnScreen); });
+    After(0, [] { Raise(&AdEvents::interstitialShowFailed, kAnotherAdOnScreen); });
     return;
   }
   // A failed display uses the loaded ad up, as a real network's does.
   interstitial_ = Slot::Empty;
   if (Roll(options_.showFailRate)) {
-    After(0, [] { RaiseInterstitialShowFailed(kInjectedShowFailure); });
+    After(0, [] { Raise(&AdEvents::interstitialShowFailed, kInjectedShowFailure); });
     return;
   }
   const PromotedGame* game = PickGame(false);
   if (!game) {
-    After(0, [] { RaiseInterstitialShowFailed(kNotReady); });
+    After(0, [] { Raise(&AdEvents::interstitialShowFailed, kNotReady); });
     return;
   }
   // Games with both show the picture and the clip in turn.
@@ -199,7 +199,7 @@ void HouseAdService::DoShowInterstitial() {
   if (!overlay) {
     Log::Warning("Ad service: the interstitial cannot be shown: " + error);
     AdError failure{kErrorShowFailed, "Show Fail - " + error};
-    After(0, [failure] { RaiseInterstitialShowFailed(failure); });
+    After(0, [failure] { Raise(&AdEvents::interstitialShowFailed, failure); });
     return;
   }
   fullScreen_ = Ref<HouseAdOverlay>(overlay);
@@ -209,7 +209,7 @@ void HouseAdService::DoShowInterstitial() {
 void HouseAdService::OnInterstitialClosed() {
   fullScreen_.Reset();
   onScreenGame_.reset();
-  RaiseInterstitialClosed();
+  Raise(&AdEvents::interstitialClosed);
 }
 
 // ------------------------------------------------------------------ rewarded video
@@ -223,8 +223,8 @@ void HouseAdService::FinishRewardedLoad() {
   if (rewarded_ != Slot::Loading) return;
   if (!inventory_.WithVideo().empty() && Roll(options_.fillRate)) {
     rewarded_ = Slot::Ready;
-    VideoDecoder::PrepareInBackground();
-    RaiseRewardedAvailabilityChanged(true);
+    VideoDecoder::PrepareInBackground(videoModule_);
+    Raise(&AdEvents::rewardedAvailabilityChanged, true);
   } else {
     // The network tells the game nothing about a rewarded video it could not find; it tries again.
     StartRewardedLoad(kRewardedRetrySeconds);
@@ -233,15 +233,15 @@ void HouseAdService::FinishRewardedLoad() {
 
 void HouseAdService::DoShowRewardedVideo() {
   if (rewarded_ != Slot::Ready) {
-    After(0, [] { RaiseRewardedShowFailed(kNotReady); });
+    After(0, [] { Raise(&AdEvents::rewardedShowFailed, kNotReady); });
     return;
   }
   if (fullScreen_) {
-    After(0, [] { RaiseRewardedShowFailed(kAnotherAdOnScreen); });
+    After(0, [] { Raise(&AdEvents::rewardedShowFailed, kAnotherAdOnScreen); });
     return;
   }
   rewarded_ = Slot::Showing;
-  RaiseRewardedAvailabilityChanged(false);
+  Raise(&AdEvents::rewardedAvailabilityChanged, false);
   const PromotedGame* game = PickGame(true);
   std::string error = game ? std::string() : std::string("no game has a clip");
   HouseAdOverlay* overlay = nullptr;
@@ -252,7 +252,7 @@ void HouseAdService::DoShowRewardedVideo() {
     hooks.ended = [this] { OnRewardedEnded(); };
     hooks.clicked = [this] {
       if (!onScreenGame_) return;
-      RaiseRewardedClicked(inventory_.rewardedPlacement);
+      Raise(&AdEvents::rewardedClicked, inventory_.rewardedPlacement);
       OpenStore(*onScreenGame_);
     };
     overlay = HouseAdOverlay::Show(HouseAdOverlay::Kind::Rewarded, *game, true, 0, std::move(hooks), error);
@@ -263,24 +263,24 @@ void HouseAdService::DoShowRewardedVideo() {
     if (error != "the ad could not be displayed") Log::Warning("Ad service: the rewarded video cannot be shown: " + error);
     onScreenGame_.reset();
     AdError failure{kErrorShowFailed, "Show Fail - " + error};
-    After(0, [failure] { RaiseRewardedShowFailed(failure); });
+    After(0, [failure] { Raise(&AdEvents::rewardedShowFailed, failure); });
     StartRewardedLoad(0);
     return;
   }
   fullScreen_ = Ref<HouseAdOverlay>(overlay);
   if (paused_) overlay->SetPaused(true);
-  RaiseRewardedOpened();
+  Raise(&AdEvents::rewardedOpened);
 }
 
 void HouseAdService::OnRewardedEnded() {
-  RaiseRewardedEnded();
-  RaiseRewardedRewarded(inventory_.rewardedPlacement);
+  Raise(&AdEvents::rewardedEnded);
+  Raise(&AdEvents::rewardedRewarded, inventory_.rewardedPlacement);
 }
 
 void HouseAdService::OnRewardedClosed() {
   fullScreen_.Reset();
   onScreenGame_.reset();
-  RaiseRewardedClosed();
+  Raise(&AdEvents::rewardedClosed);
   StartRewardedLoad(0);
 }
 
@@ -289,7 +289,7 @@ void HouseAdService::OnRewardedClosed() {
 void HouseAdService::DoLoadBanner(BannerSize, BannerPosition) {
   // The house banner always sits at the bottom, sized to the screen's width.
   if (!Enabled(AdFormat::Banner)) {
-    After(0, [] { RaiseBannerLoadFailed(kNotInitialised); });
+    After(0, [] { Raise(&AdEvents::bannerLoadFailed, kNotInitialised); });
     return;
   }
   if (bannerLoading_) return;
@@ -301,13 +301,13 @@ void HouseAdService::FinishBannerLoad() {
   bannerLoading_ = false;
   const PromotedGame* game = inventory_.games.empty() || !Roll(options_.fillRate) ? nullptr : PickGame(false);
   if (!game) {
-    RaiseBannerLoadFailed(kNoFill);
+    Raise(&AdEvents::bannerLoadFailed, kNoFill);
     return;
   }
   bannerGame_ = *game;
   bannerLoaded_ = true;
   if (bannerWanted_) ShowBannerNow();
-  RaiseBannerLoaded();
+  Raise(&AdEvents::bannerLoaded);
 }
 
 void HouseAdService::DoDisplayBanner() {

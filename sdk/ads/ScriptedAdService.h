@@ -22,21 +22,21 @@ class ScriptedAdService final : public AdService {
   // Keys passed to Init, in order, for tests that check which key went where.
   const std::vector<std::string>& InitKeys() const { return keys_; }
 
-  static void FireInterstitialReady() { RaiseInterstitialReady(); }
-  static void FireInterstitialLoadFailed(const AdError& e) { RaiseInterstitialLoadFailed(e); }
-  static void FireInterstitialShowFailed(const AdError& e) { RaiseInterstitialShowFailed(e); }
-  static void FireInterstitialClosed() { RaiseInterstitialClosed(); }
-  static void FireRewardedOpened() { RaiseRewardedOpened(); }
-  static void FireRewardedClosed() { RaiseRewardedClosed(); }
-  static void FireRewardedEnded() { RaiseRewardedEnded(); }
-  static void FireRewardedRewarded(const AdPlacement& p) { RaiseRewardedRewarded(p); }
-  static void FireRewardedShowFailed(const AdError& e) { RaiseRewardedShowFailed(e); }
-  static void FireRewardedClicked(const AdPlacement& p) { RaiseRewardedClicked(p); }
-  static void FireRewardedAvailabilityChanged(bool available) { RaiseRewardedAvailabilityChanged(available); }
-  static void FireBannerLoaded() { RaiseBannerLoaded(); }
-  static void FireBannerLoadFailed(const AdError& e) { RaiseBannerLoadFailed(e); }
-  static void FireBannerScreenPresented() { RaiseBannerScreenPresented(); }
-  static void FireBannerScreenDismissed() { RaiseBannerScreenDismissed(); }
+  static void FireInterstitialReady() { Raise(&AdEvents::interstitialReady); }
+  static void FireInterstitialLoadFailed(const AdError& e) { Raise(&AdEvents::interstitialLoadFailed, e); }
+  static void FireInterstitialShowFailed(const AdError& e) { Raise(&AdEvents::interstitialShowFailed, e); }
+  static void FireInterstitialClosed() { Raise(&AdEvents::interstitialClosed); }
+  static void FireRewardedOpened() { Raise(&AdEvents::rewardedOpened); }
+  static void FireRewardedClosed() { Raise(&AdEvents::rewardedClosed); }
+  static void FireRewardedEnded() { Raise(&AdEvents::rewardedEnded); }
+  static void FireRewardedRewarded(const AdPlacement& p) { Raise(&AdEvents::rewardedRewarded, p); }
+  static void FireRewardedShowFailed(const AdError& e) { Raise(&AdEvents::rewardedShowFailed, e); }
+  static void FireRewardedClicked(const AdPlacement& p) { Raise(&AdEvents::rewardedClicked, p); }
+  static void FireRewardedAvailabilityChanged(bool available) { Raise(&AdEvents::rewardedAvailabilityChanged, available); }
+  static void FireBannerLoaded() { Raise(&AdEvents::bannerLoaded); }
+  static void FireBannerLoadFailed(const AdError& e) { Raise(&AdEvents::bannerLoadFailed, e); }
+  static void FireBannerScreenPresented() { Raise(&AdEvents::bannerScreenPresented); }
+  static void FireBannerScreenDismissed() { Raise(&AdEvents::bannerScreenDismissed); }
 
  protected:
   void DoInit(std::string_view appKey, const std::vector<AdFormat>& formats, bool withFormats) override;

@@ -102,11 +102,16 @@ std::optional<std::string> CheckAnalyticsEvent(std::string_view name, const std:
 void AnalyticsService::LogEvent(std::string_view name) { LogEvent(name, {}); }
 
 void AnalyticsService::LogEvent(std::string_view name, const std::vector<Parameter>& parameters) {
+  LogEventOnce({}, name, parameters);
+}
+
+void AnalyticsService::LogEventOnce(std::string_view key, std::string_view name,
+                                    const std::vector<Parameter>& parameters) {
   if (auto broken = CheckAnalyticsEvent(name, parameters)) {
     Log::Warning("Analytics event \"" + Printable(name) + "\" dropped: " + *broken);
     return;
   }
-  AnalyticsEvent event{std::string(name), parameters, {}};
+  AnalyticsEvent event{std::string(name), parameters, {}, std::string(key)};
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (const Parameter& p : parameters) object[p.name] = p.value;
   event.parametersJson = object.dump();

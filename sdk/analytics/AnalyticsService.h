@@ -2,6 +2,7 @@
 // The analytics service the game reports to: an event by name, with or without text parameters. Every
 // event is checked against the usual analytics rules first; one that breaks them is dropped with a warning
 // naming the rule. The app installs the service in use with AnalyticsService::SetCurrent.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct AnalyticsEvent {
   std::string name;
   std::vector<Parameter> parameters;
   std::string parametersJson;  // the parameters as one JSON object, in order: {"level":"5"}
+  // Names the one thing the event reports ("inst_shown:5", the 5th interstitial), or empty. An event logged
+  // again under its key (a step that ran again after the game was stopped halfway) is recorded once.
+  std::string key;
 };
 
 // The rule `name` and `parameters` break, or nullopt when they break none.
@@ -44,6 +48,11 @@ class AnalyticsService {
   // Main thread. Never fails toward the caller.
   void LogEvent(std::string_view name);
   void LogEvent(std::string_view name, const std::vector<Parameter>& parameters);
+  // An event that reports one counted thing, named by `key` (AnalyticsEvent::key); an empty key is LogEvent.
+  void LogEventOnce(std::string_view key, std::string_view name, const std::vector<Parameter>& parameters = {});
+  // Before the app lets go of the service: sends nothing new and waits at most `grace` for an answer that is
+  // on its way. Main thread.
+  virtual void FinishUploads(std::chrono::milliseconds /*grace*/) {}
 
   static std::shared_ptr<AnalyticsService> Current();
   static void SetCurrent(std::shared_ptr<AnalyticsService> service);

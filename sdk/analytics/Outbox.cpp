@@ -9,10 +9,10 @@
 #include <cmath>
 #include <ctime>
 #include <random>
+#include <thread>
 
 #include "engine/core/Log.h"
-#include "engine/core/NoThreads.h"
-#include "sdk/remote_config/HttpClient.h"
+#include "engine/core/MainThread.h"
 
 namespace wc::sdk {
 namespace {
@@ -40,30 +40,78 @@ std::string Column(sqlite3_stmt* statement, int column) {
               : std::string();
 }
 
+// A record's key names the one thing it reports (the 5th interstitial); at most one record holds a key, and the
+// file's install id (random, made with the file) turns the key into an id that is the same in every run.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS events ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " name TEXT NOT NULL,"
     " parameters TEXT NOT NULL,"
     " time INTEGER NOT NULL,"
-    " session TEXT NOT NULL)";
+    " session TEXT NOT NULL,"
+    " key TEXT)";
+constexpr const char* kKeyIndex = "CREATE UNIQUE INDEX IF NOT EXISTS events_by_key ON events (key)";
+constexpr const char* kMetaSchema =
+    "CREATE TABLE IF NOT EXISTS outbox_meta (name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID";
 constexpr const char* kSelect = "SELECT id, name, parameters, time, session FROM events";
+constexpr const char* kSelectKeyed =
+    "SELECT id, name, parameters, time, session, key, (SELECT value FROM outbox_meta WHERE name = 'install')"
+    " FROM events";
 
 std::vector<OutboxRecord> SelectRecords(sqlite3* db, std::int64_t afterId, int limit, int& rc) {
   std::vector<OutboxRecord> records;
-  std::string sql = std::string(kSelect) + " WHERE id > ? ORDER BY id LIMIT ?";
+  const std::string where = " WHERE id > ? ORDER BY id LIMIT ?";
   sqlite3_stmt* statement = nullptr;
-  rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-  if (rc != SQLITE_OK) return records;
+  // A file of the layout before keys (read without changing it) has no key column and no install id.
+  bool keyed = sqlite3_prepare_v2(db, (kSelectKeyed + where).c_str(), -1, &statement, nullptr) == SQLITE_OK;
+  if (!keyed) {
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    rc = sqlite3_prepare_v2(db, (kSelect + where).c_str(), -1, &statement, nullptr);
+    if (rc != SQLITE_OK) return records;
+  }
   sqlite3_bind_int64(statement, 1, afterId);
   sqlite3_bind_int(statement, 2, limit);
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    records.push_back({sqlite3_column_int64(statement, 0), Column(statement, 1), Column(statement, 2),
-                       sqlite3_column_int64(statement, 3), Column(statement, 4)});
+    OutboxRecord record{sqlite3_column_int64(statement, 0), Column(statement, 1), Column(statement, 2),
+                        sqlite3_column_int64(statement, 3), Column(statement, 4), {}, {}};
+    std::string install;
+    if (keyed && sqlite3_column_type(statement, 5) != SQLITE_NULL) {
+      record.key = Column(statement, 5);
+      install = Column(statement, 6);
+    }
+    record.eventId = record.key.empty() || install.empty() ? record.session + "-" + std::to_string(record.id)
+                                                           : install + "-" + record.key;
+    records.push_back(std::move(record));
   }
   if (rc == SQLITE_DONE) rc = SQLITE_OK;
   sqlite3_finalize(statement);
   return records;
+}
+
+// Brings a file of the layout before keys up to date (its records stay as they are) and gives the file its
+// install id once.
+int AddKeys(sqlite3* db) {
+  sqlite3_stmt* probe = nullptr;
+  const bool hasKey = sqlite3_prepare_v2(db, "SELECT key FROM events LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  if (!hasKey) {
+    int rc = sqlite3_exec(db, "ALTER TABLE events ADD COLUMN key TEXT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  for (const char* sql : {kKeyIndex, kMetaSchema}) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  sqlite3_stmt* install = nullptr;
+  int rc = sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO outbox_meta (name, value) VALUES ('install', ?)", -1,
+                              &install, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  const std::string id = NewSessionId();
+  sqlite3_bind_text(install, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+  rc = sqlite3_step(install);
+  sqlite3_finalize(install);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 json ParametersOf(const OutboxRecord& record) {
@@ -90,7 +138,8 @@ std::string IsoTime(std::int64_t ms) {
 bool IsOutboxOrEmpty(sqlite3* db, std::string& error) {
   sqlite3_stmt* others = nullptr;
   int rc = sqlite3_prepare_v2(db,
-                              "SELECT count(*) FROM sqlite_schema WHERE name NOT IN ('events', 'sqlite_sequence')",
+                              "SELECT count(*) FROM sqlite_schema WHERE name NOT IN"
+                              " ('events', 'sqlite_sequence', 'events_by_key', 'outbox_meta')",
                               -1, &others, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(others);
   const bool foreign = rc == SQLITE_ROW && sqlite3_column_int64(others, 0) > 0;
@@ -132,39 +181,48 @@ fs::path FreeAsideName(const fs::path& file) {
 
 }  // namespace
 
-Outbox::Outbox(OutboxOptions options) : options_(std::move(options)), session_(NewSessionId()) {
+Outbox::Outbox(OutboxOptions options)
+    : options_(std::move(options)), session_(NewSessionId()), uploader_(options_.logName + " uploads") {
+  retryWait_ = options_.retryInitialSeconds;
+  if (!options_.endpoint.empty() && !options_.http) options_.http = CreatePlatformHttpClient();
   Open();
   if (options_.uploadAtOnce) StartUploads();
 }
 
 void Outbox::StartUploads(std::vector<std::pair<std::string, std::string>> headers) {
+  std::lock_guard lock(mutex_);
   if (uploadsStarted_) return;
   uploadsStarted_ = true;
-  // Written before the uploader exists, so it reads them without a lock.
   for (auto& header : headers) options_.headers.push_back(std::move(header));
-#ifdef WC_NO_THREADS
-  // The uploader waits on its answers, which a page without threads cannot; the records stay for later.
-  if (!options_.endpoint.empty()) {
-    Log::Warning(options_.logName + ": events are kept in the outbox but not uploaded (this build has no threads)");
-  }
-#else
-  if (!options_.endpoint.empty()) uploader_ = std::thread([this] { UploadLoop(); });
-#endif
+  // Records left by an earlier run go out too.
+  KickLocked();
 }
 
 Outbox::~Outbox() {
   {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     stop_ = true;
-    // An upload under way may already have reached the endpoint: a short wait for its answer keeps that batch
-    // from being posted again by the next run. Past the wait it is cancelled.
-    const auto grace = std::chrono::duration<double>(std::min(options_.timeoutSeconds, 1.0));
-    wake_.wait_for(lock, grace, [&] { return !uploading_; });
   }
-  cancel_ = true;
-  wake_.notify_all();
-  if (uploader_.joinable()) uploader_.join();
+  // An upload still under way is cancelled; its batch goes again with the next run.
+  alive_.reset();
+  *cancel_ = true;
+  uploader_.Shutdown();
   CloseDatabase();
+}
+
+void Outbox::FinishUploads(std::chrono::milliseconds grace) {
+  auto end = std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      if (!uploading_) return;
+    }
+    if (std::chrono::steady_clock::now() >= end) return;
+    WorkQueue::RunMainLoopSlice(std::chrono::milliseconds(1));
+    MainThread::Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void Outbox::CloseDatabase() {
@@ -192,8 +250,11 @@ bool Outbox::TryOpen(const std::string& path, std::string& error) {
     rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
   }
-  rc = sqlite3_prepare_v2(db_, "INSERT INTO events (name, parameters, time, session) VALUES (?, ?, ?, ?)", -1,
-                          &insert_, nullptr);
+  rc = AddKeys(db_);
+  if (rc != SQLITE_OK) return fail(rc);
+  rc = sqlite3_prepare_v2(db_,
+                          "INSERT OR IGNORE INTO events (name, parameters, time, session, key) VALUES (?, ?, ?, ?, ?)",
+                          -1, &insert_, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_stmt* count = nullptr;
   rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM events", -1, &count, nullptr);
@@ -239,24 +300,34 @@ void Outbox::Open() {
   TryOpen(":memory:", ignored);
 }
 
-void Outbox::Add(std::string_view name, std::string_view parametersJson) {
+void Outbox::Add(std::string_view name, std::string_view parametersJson, std::string_view key) {
   std::lock_guard lock(mutex_);
   if (!insert_) return;
   sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
   sqlite3_bind_text(insert_, 2, parametersJson.data(), static_cast<int>(parametersJson.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(insert_, 3, NowMs());
   sqlite3_bind_text(insert_, 4, session_.data(), static_cast<int>(session_.size()), SQLITE_STATIC);
+  if (key.empty()) {
+    sqlite3_bind_null(insert_, 5);
+  } else {
+    sqlite3_bind_text(insert_, 5, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  }
   int rc = sqlite3_step(insert_);
+  const bool stored = rc == SQLITE_DONE && sqlite3_changes(db_) > 0;
   sqlite3_reset(insert_);
   sqlite3_clear_bindings(insert_);
   if (rc != SQLITE_DONE) {
     Log::Error(options_.logName + " outbox could not store \"" + std::string(name) + "\": " + sqlite3_errmsg(db_));
     return;
   }
+  if (!stored) {
+    // The step that posts it ran again after the game was stopped halfway; the record it made is kept.
+    Log::Info(options_.logName + " outbox already holds \"" + std::string(key) + "\"; not stored again");
+    return;
+  }
   ++count_;
-  ++added_;
   if (count_ > options_.limit) DropOldestLocked();
-  wake_.notify_one();
+  KickLocked();
 }
 
 void Outbox::DropOldestLocked() {
@@ -288,80 +359,79 @@ std::vector<OutboxRecord> Outbox::Records() const {
   return SelectRecords(db_, 0, static_cast<int>(std::min<std::int64_t>(count_ + 1, 1 << 30)), rc);
 }
 
-void Outbox::UploadLoop() {
-  using Clock = std::chrono::steady_clock;
-  double wait = options_.retryInitialSeconds;
-  std::int64_t sentThrough = 0;  // the last id acknowledged in this run; never posted again
-  auto nextAttempt = Clock::now();
-  std::uint64_t seenAdds = ~std::uint64_t{0};
-  std::unique_lock lock(mutex_);
-  while (!stop_) {
-    if (seenAdds == added_) {
-      // Nothing new since the last empty read.
-      wake_.wait(lock, [&] { return stop_ || seenAdds != added_; });
-      continue;
-    }
-    if (Clock::now() < nextAttempt) {
-      wake_.wait_until(lock, nextAttempt, [&] { return stop_; });
-      continue;
-    }
-    std::uint64_t addsBefore = added_;
+void Outbox::KickLocked() {
+  if (!uploadsStarted_ || options_.endpoint.empty() || stop_ || stepQueued_ || retryPending_ || uploading_) return;
+  stepQueued_ = true;
+  uploader_.Post([this] { UploadStep(); });
+}
+
+void Outbox::UploadStep() {
+  std::vector<OutboxRecord> batch;
+  {
+    std::lock_guard lock(mutex_);
+    stepQueued_ = false;
+    if (stop_ || !db_) return;
     int rc = SQLITE_OK;
-    auto batch = db_ ? SelectRecords(db_, sentThrough, std::max(1, options_.batchSize), rc) : std::vector<OutboxRecord>{};
-    if (batch.empty()) {
-      seenAdds = addsBefore;
-      continue;
-    }
+    batch = SelectRecords(db_, sentThrough_, std::max(1, options_.batchSize), rc);
+    if (batch.empty()) return;  // the next Add looks again
     uploading_ = true;
-    lock.unlock();
-
-    json events = json::array();
-    for (const OutboxRecord& r : batch) {
-      events.push_back({{"event_id", r.session + "-" + std::to_string(r.id)},
-                        {"name", r.name},
-                        {"parameters", ParametersOf(r)},
-                        {"time", r.timeMs},
-                        {"session", r.session}});
-    }
-    HttpRequest request;
-    request.url = options_.endpoint;
-    request.method = "POST";
-    request.body = json{{options_.payloadKey, events}}.dump(-1, ' ', false, json::error_handler_t::replace);
-    request.headers = options_.headers;
-    request.headers.emplace_back("Content-Type", "application/json");
-    request.timeoutSeconds = options_.timeoutSeconds;
-    request.maxResponseBytes = 64 * 1024;
-    request.cancel = &cancel_;
-    HttpResponse response = SendHttpRequest(request);
-
-    lock.lock();
-    uploading_ = false;
-    wake_.notify_all();
-    if (response.Ok()) {
-      sentThrough = batch.back().id;
-      sqlite3_stmt* remove = nullptr;
-      if (sqlite3_prepare_v2(db_, "DELETE FROM events WHERE id <= ?", -1, &remove, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(remove, 1, sentThrough);
-        if (sqlite3_step(remove) == SQLITE_DONE) {
-          count_ -= sqlite3_changes(db_);
-        } else {
-          Log::Error(options_.logName + " outbox could not remove sent records: " + sqlite3_errmsg(db_));
-        }
-        sqlite3_finalize(remove);
-      }
-      wait = options_.retryInitialSeconds;
-      nextAttempt = Clock::now();
-      seenAdds = ~std::uint64_t{0};  // look again at once: more may be waiting
-    } else if (!stop_) {
-      std::string why = response.status ? "HTTP " + std::to_string(response.status) : response.error;
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%g", wait);
-      Log::Warning(options_.logName + " upload failed (" + why + "); retrying in " + seconds + " s");
-      nextAttempt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
-      wait = std::min(wait * 2, std::max(options_.retryMaxSeconds, options_.retryInitialSeconds));
-      seenAdds = ~std::uint64_t{0};
-    }
   }
+  json events = json::array();
+  for (const OutboxRecord& r : batch) {
+    events.push_back({{"event_id", r.eventId},
+                      {"name", r.name},
+                      {"parameters", ParametersOf(r)},
+                      {"time", r.timeMs},
+                      {"session", r.session}});
+  }
+  HttpRequest request;
+  request.url = options_.endpoint;
+  request.method = "POST";
+  request.body = json{{options_.payloadKey, events}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  request.headers = options_.headers;
+  request.headers.emplace_back("Content-Type", "application/json");
+  request.timeoutSeconds = options_.timeoutSeconds;
+  request.maxResponseBytes = 64 * 1024;
+  request.cancel = cancel_;
+  options_.http->Send(std::move(request), [this, alive = std::weak_ptr<void>(alive_),
+                                           lastId = batch.back().id](HttpResponse response) {
+    if (alive.expired()) return;
+    std::string why = response.status ? "HTTP " + std::to_string(response.status) : response.error;
+    uploader_.Post([this, ok = response.Ok(), why, lastId] { OnAnswer(ok, why, lastId); });
+  });
+}
+
+void Outbox::OnAnswer(bool ok, const std::string& why, std::int64_t lastId) {
+  std::lock_guard lock(mutex_);
+  uploading_ = false;
+  if (ok) {
+    sentThrough_ = lastId;
+    sqlite3_stmt* remove = nullptr;
+    if (db_ && sqlite3_prepare_v2(db_, "DELETE FROM events WHERE id <= ?", -1, &remove, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int64(remove, 1, sentThrough_);
+      if (sqlite3_step(remove) == SQLITE_DONE) {
+        count_ -= sqlite3_changes(db_);
+      } else {
+        Log::Error(options_.logName + " outbox could not remove sent records: " + sqlite3_errmsg(db_));
+      }
+      sqlite3_finalize(remove);
+    }
+    retryWait_ = options_.retryInitialSeconds;
+    KickLocked();  // more may be waiting
+    return;
+  }
+  if (stop_) return;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", retryWait_);
+  Log::Warning(options_.logName + " upload failed (" + why + "); retrying in " + seconds + " s");
+  retryPending_ = true;
+  uploader_.PostAfter(std::chrono::duration_cast<WorkQueue::Clock::duration>(std::chrono::duration<double>(retryWait_)),
+                      [this] {
+                        std::lock_guard lock(mutex_);
+                        retryPending_ = false;
+                        KickLocked();
+                      });
+  retryWait_ = std::min(retryWait_ * 2, std::max(options_.retryMaxSeconds, options_.retryInitialSeconds));
 }
 
 std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::path& file, std::string& error) {
@@ -385,6 +455,7 @@ std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::p
 
 std::string OutboxRecordJson(const OutboxRecord& record) {
   json line = {{"id", record.id},
+               {"event_id", record.eventId},
                {"name", record.name},
                {"parameters", ParametersOf(record)},
                {"time", IsoTime(record.timeMs)},

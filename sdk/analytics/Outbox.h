@@ -1,20 +1,24 @@
 #pragma once
-// A durable outbox of records (SQLite in the data folder) with an uploader thread. Add() returns once the
-// record is on disk; the uploader posts batches as JSON to the endpoint, deletes them only after a 2xx and
+// A durable outbox of records (SQLite in the data folder) with an uploader on a work queue of its own. Add()
+// returns once the record is on disk; the uploader posts batches as JSON to the endpoint, deletes them only after a 2xx and
 // otherwise retries with a growing wait. A batch that was acknowledged is never posted again, and each
 // record carries an id unique across runs ("<session>-<id>") so a receiver can drop a repeat after a lost
-// acknowledgement.
+// acknowledgement. A record stored with a key (the one thing it reports: the 5th interstitial) is stored at
+// most once, and its id is "<install>-<key>", the same in every run on this file, so the repeat of a step
+// that ran again after the game was stopped halfway is dropped here or by the receiver.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "engine/core/WorkQueue.h"
+#include "sdk/remote_config/HttpClient.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,6 +39,8 @@ struct OutboxOptions {
   std::string logName = "Analytics";  // starts this outbox's log lines
   // False: the outbox opens now but uploads only after StartUploads (a service whose key comes later).
   bool uploadAtOnce = true;
+  // Null: the platform's client, made when there is an endpoint.
+  std::shared_ptr<HttpClient> http;
 };
 
 struct OutboxRecord {
@@ -43,6 +49,8 @@ struct OutboxRecord {
   std::string parameters;  // a JSON object
   std::int64_t timeMs = 0;  // milliseconds since the Unix epoch
   std::string session;
+  std::string key;      // empty for a record stored without one
+  std::string eventId;  // what a receiver de-duplicates by: "<install>-<key>", or "<session>-<id>" without a key
 };
 
 class Outbox {
@@ -54,8 +62,13 @@ class Outbox {
 
   // Starts the uploader (when there is an endpoint) with these headers besides the options' own; once only.
   void StartUploads(std::vector<std::pair<std::string, std::string>> headers = {});
-  // Stores one record; `parametersJson` must be a JSON object. Returns once it is durable.
-  void Add(std::string_view name, std::string_view parametersJson);
+  // Stores one record; `parametersJson` must be a JSON object. Returns once it is durable. With a `key`, it
+  // is not stored when a record of that key is already here.
+  void Add(std::string_view name, std::string_view parametersJson, std::string_view key = {});
+  // Starts no more uploads and waits, at most `grace`, for the answer to the one under way: an upload that
+  // already reached the endpoint is then not posted again by the next run. Answers come to the main thread,
+  // so this takes in the main-thread queue while it waits. Main thread, before the outbox goes.
+  void FinishUploads(std::chrono::milliseconds grace);
   std::int64_t Count() const;
   std::vector<OutboxRecord> Records() const;
   const std::string& session() const { return session_; }
@@ -66,7 +79,10 @@ class Outbox {
   void Open();
   bool TryOpen(const std::string& path, std::string& error);
   void CloseDatabase();
-  void UploadLoop();
+  // The uploader: each step runs on the queue and sends at most one batch.
+  void KickLocked();
+  void UploadStep();
+  void OnAnswer(bool ok, const std::string& why, std::int64_t lastId);
   void DropOldestLocked();
 
   OutboxOptions options_;
@@ -78,20 +94,24 @@ class Outbox {
   std::int64_t count_ = 0;
   bool warnedFull_ = false;
 
-  std::uint64_t added_ = 0;  // rises with every Add, so the uploader knows when to look again
-
-  std::condition_variable wake_;
   bool uploadsStarted_ = false;
   bool stop_ = false;
-  bool uploading_ = false;  // a batch is on its way; the destructor waits briefly for its answer
-  std::atomic<bool> cancel_{false};
-  std::thread uploader_;
+  bool stepQueued_ = false;
+  bool retryPending_ = false;  // a failed upload waits for its retry time
+  bool uploading_ = false;     // a batch is on its way, or its answer is not taken in yet
+  std::int64_t sentThrough_ = 0;  // the last id acknowledged in this run; never posted again
+  double retryWait_ = 0;
+  std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+  // Answers arrive on the main thread, where the outbox is destroyed: one that comes later finds this gone.
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  // Last, so it ends (running what is due) while everything its jobs use is still there.
+  WorkQueue uploader_;
 };
 
 // The records of an outbox file, oldest first, read without changing it. nullopt with `error` set when
 // the file cannot be read; an absent file has no records.
 std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::path& file, std::string& error);
-// One record as a JSON line: {"id":..,"name":..,"parameters":{..},"time":"2024-05-14T15:04:05.123Z","session":..}
+// One record as a JSON line: {"id":..,"event_id":..,"name":..,"parameters":{..},"time":"2024-05-14T15:04:05.123Z","session":..}
 std::string OutboxRecordJson(const OutboxRecord& record);
 
 }  // namespace wc::sdk

@@ -14,9 +14,10 @@ class OutboxAnalyticsService final : public AnalyticsService {
  public:
   explicit OutboxAnalyticsService(OutboxOptions options) : outbox_(std::move(options)) {}
   Outbox& outbox() { return outbox_; }
+  void FinishUploads(std::chrono::milliseconds grace) override { outbox_.FinishUploads(grace); }
 
  protected:
-  void Deliver(const AnalyticsEvent& event) override { outbox_.Add(event.name, event.parametersJson); }
+  void Deliver(const AnalyticsEvent& event) override { outbox_.Add(event.name, event.parametersJson, event.key); }
 
  private:
   Outbox outbox_;

@@ -2,6 +2,7 @@
 // The install-attribution service: get the shared client for an API key, and connect, which tells the
 // service the application is running. The key is a secret: nothing here writes it to a log line, a file
 // or an error message. The app installs the service in use with AttributionService::SetCurrent.
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -23,6 +24,9 @@ class AttributionService {
   virtual ~AttributionService() = default;
   // The one client for `apiKey`; the same object on every call with that key.
   virtual std::shared_ptr<AttributionClient> GetInstance(std::string_view apiKey) = 0;
+  // Before the app lets go of the service: sends nothing new and waits at most `grace` for an answer that is
+  // on its way. Main thread.
+  virtual void FinishUploads(std::chrono::milliseconds /*grace*/) {}
 
   static std::shared_ptr<AttributionService> Current();
   static void SetCurrent(std::shared_ptr<AttributionService> service);

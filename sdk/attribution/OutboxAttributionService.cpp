@@ -54,6 +54,11 @@ class OutboxAttributionService final : public AttributionService {
     return client_;
   }
 
+  void FinishUploads(std::chrono::milliseconds grace) override {
+    std::lock_guard lock(mutex_);
+    if (client_) client_->outbox().FinishUploads(grace);
+  }
+
  private:
   std::mutex mutex_;
   std::unique_ptr<Outbox> pending_;  // until the first GetInstance

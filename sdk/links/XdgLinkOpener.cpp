@@ -7,7 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -18,9 +19,28 @@ namespace wc::links {
 
 XdgLinkOpener::XdgLinkOpener(std::string handler) : handler_(std::move(handler)) {}
 
-XdgLinkOpener XdgLinkOpener::FromSettings(const Settings& settings) {
-  return XdgLinkOpener(settings.GetString("links.handler"));
+std::unique_ptr<XdgLinkOpener> XdgLinkOpener::FromSettings(const Settings& settings) {
+  return std::make_unique<XdgLinkOpener>(settings.GetString("links.handler"));
 }
+
+namespace {
+
+// A handler usually hands the address on and ends at once; one that stays (a browser started in its place) is
+// looked at less often. A handler still running when the opener goes is the system's to collect.
+constexpr auto kFirstLook = std::chrono::milliseconds(50);
+constexpr auto kLongestBetweenLooks = std::chrono::seconds(2);
+
+void CollectWhenEnded(WorkQueue::Poster poster, pid_t pid, std::chrono::milliseconds wait) {
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (done != 0) return;  // collected, or not ours any more
+  auto next = std::min<std::chrono::milliseconds>(wait * 2, kLongestBetweenLooks);
+  poster.PostAfter(wait, [poster, pid, next] { CollectWhenEnded(poster, pid, next); });
+}
+
+}  // namespace
 
 bool XdgLinkOpener::OpenURL(const std::string& url) {
   if (!CheckOpenable(url)) return false;
@@ -42,12 +62,10 @@ bool XdgLinkOpener::OpenURL(const std::string& url) {
     return false;
   }
   Log::Info("Opening " + url + " with " + handler_ + ".");
-  // Collects the handler when it ends so no zombie is left; the game does not wait for it.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  // The game does not wait for the handler; it is collected once it has ended.
+  reaper_.PostAfter(kFirstLook, [poster = reaper_.poster(), pid] {
+    CollectWhenEnded(poster, pid, std::chrono::duration_cast<std::chrono::milliseconds>(kFirstLook));
+  });
   return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The notification service of the desktop build. Channels and notifications live in the data folder, so a
-// schedule outlives the game; due notifications are shown through the desktop (on a worker thread) when the
-// main loop polls, including those that fell due while the game was closed. It is an engine module: added
+// schedule outlives the game; due notifications are shown through the desktop (on a work queue of its own) when
+// the main loop polls, including those that fell due while the game was closed; what the desktop answers comes
+// back on the main thread. It is an engine module: added
 // to the engine, it polls at the start of every frame.
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,8 @@ struct DesktopNotificationOptions {
   std::function<WallTime()> clock = [] { return WallClock::now(); };
   // Makes the notifier on the worker thread; the default is libnotify.
   NotifierWorker::Factory notifier;
+  // Where the notifier's calls run: MainLoop only for a notifier that never blocks.
+  WorkMode notifierMode = WorkMode::Threaded;
   std::chrono::milliseconds shutdownGrace = std::chrono::seconds(2);
 };
 

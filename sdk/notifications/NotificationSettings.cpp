@@ -27,6 +27,8 @@ std::unique_ptr<DesktopNotificationService> CreateDesktopNotificationService(con
   options.showOnDesktop = settings.GetBool("notifications.desktop");
 #ifdef __EMSCRIPTEN__
   options.notifier = [] { return CreateBrowserNotifier(); };
+  // The browser's Notifications API answers at once, and only from the page's own thread.
+  options.notifierMode = WorkMode::MainLoop;
 #endif
   return std::make_unique<DesktopNotificationService>(std::move(options));
 }

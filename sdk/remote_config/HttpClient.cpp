@@ -6,25 +6,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "engine/core/PluginLibrary.h"
-#include "sdk/remote_config/HttpTransport.h"
-
 namespace wc::sdk {
 namespace {
-
-struct Transport {
-  SendHttpRequestFn send = nullptr;
-  std::string error;
-};
-
-const Transport& LoadTransport() {
-  static const Transport transport = [] {
-    Transport t;
-    t.send = PluginLibrary::LoadFunction<SendHttpRequestFn>(kHttpClientModule, kSendHttpRequestSymbol, t.error);
-    return t;
-  }();
-  return transport;
-}
 
 // The address check follows what libcurl's own parser accepts (scheme, slashes, user part, host, port), so an
 // address passing here is one a transfer takes and one failing here is one it would refuse too. It is done
@@ -114,21 +97,6 @@ bool IsValidHttpUrl(const std::string& url) {
   std::size_t portColon = hostAndPort.find(':');
   if (portColon != std::string_view::npos && !IsValidPort(hostAndPort.substr(portColon + 1))) return false;
   return IsValidHostName(hostAndPort.substr(0, portColon));
-}
-
-HttpResponse SendHttpRequest(const HttpRequest& request) {
-  HttpResponse response;
-  if (!IsValidHttpUrl(request.url)) {
-    response.error = "the address is not a valid http or https address";
-    return response;
-  }
-  const Transport& transport = LoadTransport();
-  if (!transport.send) {
-    response.error = "no HTTP client: " + transport.error;
-    return response;
-  }
-  transport.send(request, response);
-  return response;
 }
 
 }  // namespace wc::sdk

@@ -12,9 +12,9 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/core/WorkQueue.h"
 #include "sdk/remote_config/HttpClient.h"
 #include "sdk/remote_config/RemoteConfigDocument.h"
-#include "sdk/remote_config/WorkQueue.h"
 
 namespace wc::sdk {
 namespace {
@@ -26,6 +26,8 @@ constexpr std::size_t kLargestDocument = 1 << 20;
 // How long a throttled answer without a usable Retry-After keeps fetches away.
 constexpr std::chrono::seconds kDefaultThrottle{60};
 constexpr const char* kCacheFile = "remote_config.json";
+// A hold outlasts the request's own timeout by this much (reading and parsing the answer).
+constexpr double kHoldMargin = 1.0;
 
 std::optional<std::string> ReadSmallFile(const fs::path& path, std::string& error) {
   std::error_code ec;
@@ -56,16 +58,22 @@ class HttpRemoteConfigService final : public RemoteConfigService {
  public:
   explicit HttpRemoteConfigService(HttpRemoteConfigOptions options)
       : options_(std::move(options)), worker_(std::make_shared<WorkQueue>("remote config")) {
+    http_ = options_.http || options_.url.empty() ? options_.http : CreatePlatformHttpClient();
     LoadCache();
   }
+  // On the main thread, where answers arrive: an answer that comes later finds the service gone.
   ~HttpRemoteConfigService() override {
-    cancel_ = true;
+    alive_.reset();
+    *cancel_ = true;
     worker_->Shutdown();
   }
 
   Task<DependencyStatus> CheckAndFixDependenciesAsync() override {
-    TaskCompletionSource<DependencyStatus> source(worker_);
-    worker_->Post([this, source]() mutable { source.SetResult(CheckDependencies()); });
+    TaskCompletionSource<DependencyStatus> source;
+    worker_->Post([this, source, hold = Hold()]() mutable {
+      source.SetResult(CheckDependencies());
+      Release(hold);
+    });
     return source.GetTask();
   }
 
@@ -77,12 +85,13 @@ class HttpRemoteConfigService final : public RemoteConfigService {
   }
 
   Task<> FetchAsync(std::chrono::seconds cacheExpiration) override {
-    TaskCompletionSource<> source(worker_);
+    TaskCompletionSource<> source;
     {
       std::lock_guard lock(mutex_);
       info_.lastFetchStatus = LastFetchStatus::Pending;
     }
-    worker_->Post([this, source, cacheExpiration]() mutable { Fetch(source, cacheExpiration); });
+    worker_->Post(
+        [this, source, cacheExpiration, hold = Hold()]() mutable { Fetch(source, cacheExpiration, hold); });
     return source.GetTask();
   }
 
@@ -114,6 +123,20 @@ class HttpRemoteConfigService final : public RemoteConfigService {
   }
 
  private:
+  // Shared, so that the jobs carrying it stay copyable.
+  using HoldToken = std::shared_ptr<ClockHold::Token>;
+  HoldToken Hold() {
+    if (!options_.clockHold) return nullptr;
+    auto longest = std::chrono::duration_cast<ClockHold::Clock::duration>(
+        std::chrono::duration<double>(options_.timeoutSeconds + kHoldMargin));
+    return std::make_shared<ClockHold::Token>(options_.clockHold->Acquire(longest));
+  }
+  // After the task has ended: its continuations are then in the main-thread queue, where the next frame finds
+  // them.
+  static void Release(const HoldToken& hold) {
+    if (hold) hold->Release();
+  }
+
   DependencyStatus CheckDependencies() {
     if (!options_.url.empty() && !IsValidHttpUrl(options_.url)) {
       Log::Error("Remote configuration address is not a valid http or https address");
@@ -137,7 +160,9 @@ class HttpRemoteConfigService final : public RemoteConfigService {
     return DependencyStatus::Available;
   }
 
-  void Fetch(TaskCompletionSource<>& source, std::chrono::seconds cacheExpiration) {
+  // On the worker. The task ends here, or once the server's answer has come back to the main thread and been
+  // read on the worker (TakeAnswer); the hold goes with it.
+  void Fetch(TaskCompletionSource<>& source, std::chrono::seconds cacheExpiration, const HoldToken& hold) {
     auto now = Clock::now();
     {
       std::lock_guard lock(mutex_);
@@ -150,43 +175,57 @@ class HttpRemoteConfigService final : public RemoteConfigService {
         info_.lastFetchStatus = LastFetchStatus::Success;
         info_.lastFetchFailureReason = FetchFailureReason::Invalid;
         source.SetResult();
-        return;
+        return Release(hold);
       }
       if (now < info_.throttledEndTime) {
         FailLocked(FetchFailureReason::Throttled);
         source.SetException("fetches are throttled");
-        return;
+        return Release(hold);
       }
     }
 
-    std::string text;
     if (options_.url.empty()) {
       std::string error;
       auto document = ReadSmallFile(options_.bundledDocument, error);
-      if (!document) return Fail(source, FetchFailureReason::Error, "the bundled document " + error);
-      text = std::move(*document);
-    } else {
-      HttpRequest request;
-      request.url = options_.url;
-      request.timeoutSeconds = options_.timeoutSeconds;
-      request.maxResponseBytes = kLargestDocument;
-      request.cancel = &cancel_;
-      HttpResponse response = SendHttpRequest(request);
-      if (response.status == 429) {
-        auto end = ParseRetryAfter(response.retryAfter, Clock::now()).value_or(Clock::now() + kDefaultThrottle);
-        std::lock_guard lock(mutex_);
-        info_.throttledEndTime = end;
-        FailLocked(FetchFailureReason::Throttled);
-        source.SetException("the server throttled the fetch");
-        return;
+      if (!document) {
+        Fail(source, FetchFailureReason::Error, "the bundled document " + error);
+      } else {
+        TakeDocument(source, *document);
       }
-      if (response.status == 0) return Fail(source, FetchFailureReason::Error, response.error);
-      if (!response.Ok()) {
-        return Fail(source, FetchFailureReason::Error, "the server answered HTTP " + std::to_string(response.status));
-      }
-      text = std::move(response.body);
+      return Release(hold);
     }
+    HttpRequest request;
+    request.url = options_.url;
+    request.timeoutSeconds = options_.timeoutSeconds;
+    request.maxResponseBytes = kLargestDocument;
+    request.cancel = cancel_;
+    http_->Send(std::move(request), [this, alive = std::weak_ptr<void>(alive_), source,
+                                    hold](HttpResponse response) mutable {
+      if (alive.expired()) return;
+      worker_->Post([this, source, hold, response = std::move(response)]() mutable {
+        TakeAnswer(source, std::move(response));
+        Release(hold);
+      });
+    });
+  }
 
+  void TakeAnswer(TaskCompletionSource<>& source, HttpResponse response) {
+    if (response.status == 429) {
+      auto end = ParseRetryAfter(response.retryAfter, Clock::now()).value_or(Clock::now() + kDefaultThrottle);
+      std::lock_guard lock(mutex_);
+      info_.throttledEndTime = end;
+      FailLocked(FetchFailureReason::Throttled);
+      source.SetException("the server throttled the fetch");
+      return;
+    }
+    if (response.status == 0) return Fail(source, FetchFailureReason::Error, response.error);
+    if (!response.Ok()) {
+      return Fail(source, FetchFailureReason::Error, "the server answered HTTP " + std::to_string(response.status));
+    }
+    TakeDocument(source, response.body);
+  }
+
+  void TakeDocument(TaskCompletionSource<>& source, const std::string& text) {
     std::string error;
     std::string skipped;
     auto entries = ParseRemoteConfigDocument(text, error, &skipped);
@@ -272,7 +311,9 @@ class HttpRemoteConfigService final : public RemoteConfigService {
 
   const HttpRemoteConfigOptions options_;
   std::shared_ptr<WorkQueue> worker_;
-  std::atomic<bool> cancel_{false};
+  std::shared_ptr<HttpClient> http_;
+  std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
   mutable std::mutex mutex_;
   ConfigEntries defaults_;
   ConfigEntries active_;
@@ -287,13 +328,15 @@ std::shared_ptr<RemoteConfigService> CreateHttpRemoteConfigService(HttpRemoteCon
 }
 
 std::shared_ptr<RemoteConfigService> CreateRealRemoteConfigService(const Settings& settings,
-                                                                   const std::filesystem::path& dataDir) {
+                                                                   const std::filesystem::path& dataDir,
+                                                                   std::shared_ptr<ClockHold> clockHold) {
   HttpRemoteConfigOptions options;
   options.url = settings.GetString("remote_config.url");
   options.timeoutSeconds = settings.GetDouble("remote_config.timeout_seconds");
   options.minimumFetchInterval = std::chrono::seconds(settings.GetInt("remote_config.minimum_fetch_interval_seconds"));
   options.dataDir = dataDir;
   options.bundledDocument = Assets::Path("config/remote_config.json");
+  options.clockHold = std::move(clockHold);
   return CreateHttpRemoteConfigService(std::move(options));
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ClockHold.h"
+#include "sdk/remote_config/HttpClient.h"
 #include "sdk/remote_config/RemoteConfigService.h"
 
 namespace wc::sdk {
@@ -16,12 +18,18 @@ struct HttpRemoteConfigOptions {
   std::chrono::seconds minimumFetchInterval{43200};
   std::filesystem::path dataDir;          // holds remote_config.json
   std::filesystem::path bundledDocument;  // assets/config/remote_config.json
+  // Headless runs: each check and fetch holds the virtual clock until its continuations have been handed on
+  // (at most the timeout), so the game sees the answer at the same game time in every run. None elsewhere.
+  std::shared_ptr<ClockHold> clockHold;
+  // Null: the platform's client, made when there is an address.
+  std::shared_ptr<HttpClient> http;
 };
 
 std::shared_ptr<RemoteConfigService> CreateHttpRemoteConfigService(HttpRemoteConfigOptions options);
 
 // From the remote_config.* settings and the bundled document under the asset folder.
 std::shared_ptr<RemoteConfigService> CreateRealRemoteConfigService(const Settings& settings,
-                                                                   const std::filesystem::path& dataDir);
+                                                                   const std::filesystem::path& dataDir,
+                                                                   std::shared_ptr<ClockHold> clockHold = nullptr);
 
 }  // namespace wc::sdk

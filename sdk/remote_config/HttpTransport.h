@@ -1,5 +1,5 @@
 #pragma once
-// What an HTTP library provides to SendHttpRequest. The curl one lives in a module of its own
+// What an HTTP library provides to the desktop's HttpClient. The curl one lives in a module of its own
 // (sdk/remote_config/curl) so that libcurl and the libraries behind it are only loaded with the first request;
 // the module exports one function, kSendHttpRequestSymbol, of type SendHttpRequestFn.
 #include "sdk/remote_config/HttpClient.h"

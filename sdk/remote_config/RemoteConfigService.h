@@ -1,7 +1,8 @@
 #pragma once
 // The remote configuration service the game tunes itself from: a dependency check, registered defaults,
-// fetch, last-fetch information, activation and typed reads. Continuations of its tasks run on a worker
-// thread. The app installs the service in use with RemoteConfigService::SetCurrent.
+// fetch, last-fetch information, activation and typed reads. The service works on its own work queue; the
+// continuations of its tasks run on the main thread. The app installs the service in use with
+// RemoteConfigService::SetCurrent.
 #include <chrono>
 #include <cstdint>
 #include <memory>

@@ -4,10 +4,21 @@
 
 namespace wc::sdk {
 
-ScriptedRemoteConfigService::ScriptedRemoteConfigService()
-    : worker_(std::make_shared<WorkQueue>("scripted remote config")) {}
+ScriptedRemoteConfigService::ScriptedRemoteConfigService() = default;
 
-ScriptedRemoteConfigService::~ScriptedRemoteConfigService() { worker_->Shutdown(); }
+ScriptedRemoteConfigService::~ScriptedRemoteConfigService() = default;
+
+void ScriptedRemoteConfigService::HoldAnswers() {
+  std::lock_guard lock(mutex_);
+  holding_ = true;
+}
+
+void ScriptedRemoteConfigService::ReleaseAnswers() {
+  std::lock_guard lock(mutex_);
+  holding_ = false;
+  for (auto& answer : held_) answer();
+  held_.clear();
+}
 
 void ScriptedRemoteConfigService::FailNextCheckStarts(int count) {
   std::lock_guard lock(mutex_);
@@ -52,8 +63,6 @@ int ScriptedRemoteConfigService::Activations() const {
   return activations_;
 }
 
-void ScriptedRemoteConfigService::WaitIdle() { worker_->WaitIdle(); }
-
 Task<DependencyStatus> ScriptedRemoteConfigService::CheckAndFixDependenciesAsync() {
   std::lock_guard lock(mutex_);
   attemptTimes_.push_back(Engine::HasCurrent() ? Engine::Current().time() : 0.0);
@@ -62,13 +71,21 @@ Task<DependencyStatus> ScriptedRemoteConfigService::CheckAndFixDependenciesAsync
     throw TaskError("the dependency check could not be started");
   }
   ++checkStarts_;
-  TaskCompletionSource<DependencyStatus> source(worker_);
+  TaskCompletionSource<DependencyStatus> source;
+  if (holding_) {
+    held_.push_back([this, source]() mutable { AnswerCheckLocked(source); });
+  } else {
+    AnswerCheckLocked(source);
+  }
+  return source.GetTask();
+}
+
+void ScriptedRemoteConfigService::AnswerCheckLocked(TaskCompletionSource<DependencyStatus>& source) {
   if (faultCheck_) {
     source.SetException("the dependency check failed");
   } else {
     source.SetResult(status_);
   }
-  return source.GetTask();
 }
 
 void ScriptedRemoteConfigService::SetDefaults(const std::vector<std::pair<std::string, ConfigDefault>>& defaults) {
@@ -81,7 +98,17 @@ void ScriptedRemoteConfigService::SetDefaults(const std::vector<std::pair<std::s
 Task<> ScriptedRemoteConfigService::FetchAsync(std::chrono::seconds cacheExpiration) {
   std::lock_guard lock(mutex_);
   fetches_.push_back(cacheExpiration);
-  TaskCompletionSource<> source(worker_);
+  TaskCompletionSource<> source;
+  if (holding_) {
+    info_.lastFetchStatus = LastFetchStatus::Pending;
+    held_.push_back([this, source]() mutable { AnswerFetchLocked(source); });
+  } else {
+    AnswerFetchLocked(source);
+  }
+  return source.GetTask();
+}
+
+void ScriptedRemoteConfigService::AnswerFetchLocked(TaskCompletionSource<>& source) {
   switch (next_.outcome) {
     case FetchOutcome::Success:
       fetched_ = next_.entries;
@@ -111,7 +138,6 @@ Task<> ScriptedRemoteConfigService::FetchAsync(std::chrono::seconds cacheExpirat
       source.SetCanceled();
       break;
   }
-  return source.GetTask();
 }
 
 ConfigInfo ScriptedRemoteConfigService::Info() const {

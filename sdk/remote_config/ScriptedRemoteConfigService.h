@@ -1,7 +1,9 @@
 #pragma once
-// A remote configuration service for tests: each answer is scripted, every call is recorded, and the
-// continuations run on a real worker thread, as with the real service. WaitIdle() lets a test wait for them.
+// A remote configuration service for tests: each answer is scripted and every call is recorded. A task ends
+// inside the call that starts it, unless answers are held (a network that has not answered yet); as with the
+// real service, its continuations run on the main thread from the next drain of the main-thread queue.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,9 @@ class ScriptedRemoteConfigService final : public RemoteConfigService {
   void FaultDependencyCheck(bool fault);      // the check ends faulted, without a status
   void SetNextFetch(FetchScript script);      // used by every later fetch until changed
   void SetActivatedValue(const std::string& key, const std::string& text);
+  // While held, checks and fetches stay under way; ReleaseAnswers ends them, in the order they were started.
+  void HoldAnswers();
+  void ReleaseAnswers();
 
   // Records
   int CheckStarts() const;             // successful starts
@@ -38,9 +43,6 @@ class ScriptedRemoteConfigService final : public RemoteConfigService {
   std::vector<std::vector<std::pair<std::string, ConfigDefault>>> DefaultsRegistered() const;
   std::vector<std::chrono::seconds> Fetches() const;
   int Activations() const;
-
-  // Blocks until every continuation posted so far has run.
-  void WaitIdle();
 
   Task<DependencyStatus> CheckAndFixDependenciesAsync() override;
   void SetDefaults(const std::vector<std::pair<std::string, ConfigDefault>>& defaults) override;
@@ -50,8 +52,12 @@ class ScriptedRemoteConfigService final : public RemoteConfigService {
   ConfigValue GetValue(const std::string& key) const override;
 
  private:
-  std::shared_ptr<WorkQueue> worker_;
+  void AnswerCheckLocked(TaskCompletionSource<DependencyStatus>& source);
+  void AnswerFetchLocked(TaskCompletionSource<>& source);
+
   mutable std::mutex mutex_;
+  bool holding_ = false;
+  std::vector<std::function<void()>> held_;
   int failStarts_ = 0;
   DependencyStatus status_ = DependencyStatus::Available;
   bool faultCheck_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // An asynchronous result of a service, in the shape the game expects: it ends completed, faulted or
-// canceled, and continuations attached to it run on the service's worker thread, never on the caller's.
+// canceled. The service does its work on its own work queue; continuations attached to the task run on the
+// main thread, through the main-thread queue, never inside the call that ends the task.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/remote_config/WorkQueue.h"
+#include "engine/core/MainThread.h"
 
 namespace wc::sdk {
 
@@ -65,20 +66,18 @@ class Task {
     }
   }
 
-  // Runs `continuation` on the worker thread once the task has ended (at once if it already has). When the
-  // service is shut down first, the continuation is dropped.
+  // Runs `continuation` on the main thread once the task has ended (from the next drain of the main-thread
+  // queue if it already has). A continuation that uses an object checks there that the object is still alive.
   void ContinueWith(std::function<void(Task<T>)> continuation) const {
-    std::shared_ptr<WorkQueue> queue;
     {
       std::lock_guard lock(state_->mutex);
       if (state_->status == TaskStatus::Running) {
         state_->continuations.push_back(std::move(continuation));
         return;
       }
-      queue = state_->queue;
     }
     Task self = *this;
-    queue->Post([self, c = std::move(continuation)] { c(self); });
+    MainThread::Post([self, c = std::move(continuation)] { c(self); });
   }
 
  private:
@@ -89,7 +88,6 @@ class Task {
     detail::ResultSlot<T> slot;
     std::string error;
     std::vector<std::function<void(Task<T>)>> continuations;
-    std::shared_ptr<WorkQueue> queue;
   };
   explicit Task(std::shared_ptr<State> state) : state_(std::move(state)) {}
   std::shared_ptr<State> state_;
@@ -98,10 +96,7 @@ class Task {
 template <class T = void>
 class TaskCompletionSource {
  public:
-  explicit TaskCompletionSource(std::shared_ptr<WorkQueue> continuations)
-      : state_(std::make_shared<typename Task<T>::State>()) {
-    state_->queue = std::move(continuations);
-  }
+  TaskCompletionSource() : state_(std::make_shared<typename Task<T>::State>()) {}
   Task<T> GetTask() const { return Task<T>(state_); }
 
   // Each returns false when the task had already ended; the first outcome stays.
@@ -131,7 +126,7 @@ class TaskCompletionSource {
       continuations.swap(state_->continuations);
     }
     Task<T> task(state_);
-    for (auto& c : continuations) state_->queue->Post([task, c = std::move(c)] { c(task); });
+    for (auto& c : continuations) MainThread::Post([task, c = std::move(c)] { c(task); });
     return true;
   }
   std::shared_ptr<typename Task<T>::State> state_;

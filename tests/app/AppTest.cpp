@@ -59,6 +59,31 @@ TEST(SettingsTest, UnknownKeysAndWrongTypesNameTheKey) {
   EXPECT_THROW(s.SetFromText("nope", "1", "--set"), SettingsError);
 }
 
+// A number setting that is not finite (a timeout of NaN would reach a float-to-int conversion) is refused
+// with its name, from the command line and from the file alike, and the setting keeps its value.
+TEST(SettingsTest, NumbersThatAreNotFiniteAreRefused) {
+  Settings s;
+  s.Define("analytics.timeout_seconds", 10.0, "");
+  for (const char* text : {"nan", "NAN", "inf", "-inf", "infinity", "1e999"}) {
+    try {
+      s.SetFromText("analytics.timeout_seconds", text, "--set");
+      ADD_FAILURE() << text;
+    } catch (const SettingsError& e) {
+      EXPECT_NE(std::string(e.what()).find("setting 'analytics.timeout_seconds' must be a finite number"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  auto dir = FreshDir("finite");
+  for (const char* value : {"nan", "-inf"}) {
+    std::ofstream(dir / "config.toml") << "[analytics]\ntimeout_seconds = " << value << "\n";
+    EXPECT_THROW(s.ApplyTomlFile((dir / "config.toml").string()), SettingsError) << value;
+  }
+  EXPECT_DOUBLE_EQ(s.GetDouble("analytics.timeout_seconds"), 10.0);
+  s.SetFromText("analytics.timeout_seconds", "2.5", "--set");
+  EXPECT_DOUBLE_EQ(s.GetDouble("analytics.timeout_seconds"), 2.5);
+}
+
 TEST(PrefsCommandTest, SetGetListDelete) {
   auto dir = FreshDir("prefs");
   std::ostringstream out, err;

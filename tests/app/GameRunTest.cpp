@@ -2,16 +2,22 @@
 // data folder), as `wendlecove --headless` runs it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/Boot.h"
 #include "app/GameRun.h"
+#include "app/GameSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/core/WorkQueue.h"
 #include "engine/scene_io/ComponentRegistry.h"
+#include "sdk/remote_config/RemoteConfigService.h"
 
 #ifndef WC_SERVICE_KEYS
 #error "WC_SERVICE_KEYS must list the build's service keys"
@@ -107,6 +113,113 @@ TEST_F(GameRunTest, NoServiceKeyReachesALogLineTheTraceOrTheDataFolder) {
     for (const auto& [text, where] : places) EXPECT_EQ(text.find(key), std::string::npos) << "a key in " << where;
   }
   std::filesystem::remove_all(dir);
+}
+
+// Each long-lived service once, whether the first scene holds the services (the loading scene) or the run
+// brings them along (any other scene): no copy is made only to be destroyed again.
+TEST_F(GameRunTest, AStartMakesEachServiceOnce) {
+  const auto dataDir = FreshDir("once");
+  Log::SetConsoleEnabled(false);
+  for (const char* scene : {"LoadingScene", "TitleScene"}) {
+    LogCapture log;
+    app::RunOptions options;
+    options.headless = true;
+    options.frames = 3;
+    options.scene = scene;
+    options.dataDir = dataDir;
+    ASSERT_EQ(app::RunGame(options), 0) << scene;
+    for (const std::string& line : log.Texts()) {
+      EXPECT_EQ(line.find("既に別のゲームオブジェクト"), std::string::npos) << scene << ": " << line;
+    }
+    EXPECT_EQ(log.Count("IronSourceInit: starting the ad service"), 1) << scene;
+    EXPECT_EQ(log.Count("IronSourceManager: initialising the ad service"), 1) << scene;
+  }
+  std::filesystem::remove_all(dataDir);
+}
+
+// A failure while the services are being made (here a build that lacks the analytics settings) ends the run
+// with exit code 1 and the cause in the log, and leaves no service installed.
+TEST_F(GameRunTest, AFailureWhileTheServicesAreMadeEndsTheRunWithItsCause) {
+  const auto dataDir = FreshDir("unprepared");
+  pid_t child = fork();
+  if (child == 0) {
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    Settings& settings = Settings::Global();
+    settings = Settings();
+    settings.Define("engine.first_scene", std::string("LoadingScene"), "scene a run starts in");
+    sdk::DefineRemoteConfigSettings(settings);  // the first service is made, the second cannot be
+    app::RunOptions options;
+    options.headless = true;
+    options.frames = 3;
+    options.dataDir = dataDir;
+    int code = 0;
+    try {
+      code = app::RunGame(options);
+    } catch (...) {
+      _exit(99);  // escaped the run, as it would escape main
+    }
+    const bool logged = log.ContainsSubstring("unknown setting 'analytics.endpoint'");
+    const bool withdrawn = sdk::RemoteConfigService::Current() == nullptr;
+    bool storeReleased = false;
+    try {
+      prefs::PlayerPrefs::Store();
+    } catch (const prefs::PrefsError&) {
+      storeReleased = true;
+    }
+    _exit(code == 1 && logged && withdrawn && storeReleased ? 0 : 10 + code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the run ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "99: the exception escaped; 10 + code: a wrong exit code, no log line of "
+                                       "the cause, a service left installed or the store kept";
+  std::filesystem::remove_all(dataDir);
+}
+
+TEST_F(GameRunTest, ASessionIsDrivenOneFrameACallAndStopsAtItsFrameLimit) {
+  const auto dir = FreshDir("frames");
+  app::RunOptions options;
+  options.headless = true;
+  options.frames = 10;
+  options.dataDir = dir;
+  Log::SetConsoleEnabled(false);
+  app::GameSession session(options);
+  ASSERT_TRUE(session.Start());
+  int calls = 1;
+  while (session.Frame()) ++calls;
+  EXPECT_EQ(calls, 10);
+  EXPECT_FALSE(session.Frame());
+  EXPECT_EQ(session.Finish(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(GameRunTest, WithoutWorkerThreadsTheBotPlaysTheSameRun) {
+  // The browser's default: queued work runs a share of every frame on the main thread.
+  auto play = [](const std::string& name) {
+    const auto dir = FreshDir(name);
+    app::RunOptions options;
+    options.headless = true;
+    options.autoplayLevels = 2;
+    options.frames = 60 * 60 * 10;  // a bound, should the bot stall
+    options.dataDir = dir;
+    Log::SetConsoleEnabled(false);
+    ::testing::internal::CaptureStdout();
+    app::GameSession session(options);
+    if (session.Start()) {
+      while (session.Frame()) session.Idle();
+    }
+    EXPECT_EQ(session.Finish(), 0) << name;
+    std::string summary = ::testing::internal::GetCapturedStdout();
+    std::filesystem::remove_all(dir);
+    return summary.substr(0, summary.find(",\"wallTime\""));
+  };
+  const std::string threaded = play("threaded");
+  WorkQueue::SetDefaultMode(WorkMode::MainLoop);
+  const std::string mainLoop = play("main-loop");
+  WorkQueue::SetDefaultMode(WorkMode::Threaded);
+  EXPECT_NE(threaded.find("\"levels\":2"), std::string::npos) << threaded;
+  EXPECT_EQ(mainLoop, threaded);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <fstream>
 
+#include "app/Boot.h"
 #include "engine/anim/ModelAsset.h"
 #include "engine/core/Assets.h"
+#include "engine/scene_io/ComponentRegistry.h"
 #include "tests/support/TempDir.h"
 
 namespace wc::app {
@@ -20,13 +22,16 @@ TEST(ScenePreload, TheModelsOfAShippedSceneAreParsedOnceAndShared) {
   EXPECT_EQ(LoadModel("fish_clown"), before);
 }
 
+// The form a scene names a template in is the one its loader takes: an object {"template": NAME}, or a
+// template field holding the name as text.
 TEST(ScenePreload, TemplatesNamedByObjectsAndFieldsAreFollowedAndBadFilesAreLeftAlone) {
+  RegisterAllComponents(ComponentRegistry::Global());
   testing::TempDir root("wc-preload");
   std::filesystem::create_directories(root.path() / "scenes");
   std::filesystem::create_directories(root.path() / "templates");
   auto write = [&](const std::filesystem::path& file, const char* text) { std::ofstream(root.path() / file) << text; };
   write("scenes/Shop.json", R"({"objects": [{"template": "Stall"},
-    {"name": "Spawner", "components": [{"type": "FishSpawner", "prefab": {"template": "Fish"}}]},
+    {"name": "Result", "components": [{"type": "ResultStateApplyer", "_fishPolyPref": "Fish"}]},
     {"name": "Deep", "children": [{"components": [{"type": "Model", "model": "counter"}]}]}]})");
   write("templates/Stall.json", R"({"components": [{"type": "Model", "model": "backdrop"}], "children": [
     {"template": "Stall"}]})");
@@ -36,6 +41,19 @@ TEST(ScenePreload, TemplatesNamedByObjectsAndFieldsAreFollowedAndBadFilesAreLeft
   EXPECT_EQ(PreloadSceneModels(root.path(), "Broken"), 0);
   EXPECT_EQ(PreloadSceneModels(root.path(), "Missing"), 0);
   EXPECT_EQ(PreloadSceneModels(root.path(), "../scenes/Shop"), 0);
+}
+
+// The shipped result scene names its fish set only through a template field; its six fish come along.
+TEST(ScenePreload, TheResultScenesFishSetIsPreloaded) {
+  RegisterAllComponents(ComponentRegistry::Global());
+  testing::TempDir root("wc-preload-result");
+  std::filesystem::create_directories(root.path() / "scenes");
+  std::filesystem::create_directories(root.path() / "templates");
+  std::filesystem::copy_file(Assets::Path("templates/ResultFishes.json"), root.path() / "templates/ResultFishes.json");
+  std::ofstream(root.path() / "scenes/Result.json")
+      << R"({"objects": [{"components": [{"type": "ResultStateApplyer", "_fishPolyPref": "ResultFishes"}]}]})";
+  EXPECT_EQ(PreloadSceneModels(root.path(), "Result"), 6);
+  EXPECT_GT(PreloadSceneModels(Assets::Root(), "ResultScene"), 6);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -13,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
+#include "sdk/analytics/OutboxAnalyticsService.h"
 #include "tests/reliability/GameProcess.h"
 #include "tests/reliability/SaveChecks.h"
 
@@ -22,9 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Runs the game in a forked child, as the binary would, and kills it the moment it logs a line that
-// begins with `killAt`: the exact point between two steps that a random kill hits only by luck.
-int RunUntilKilled(const fs::path& dataDir, const fs::path& traceFile, const std::string& killAt) {
+// Runs the game in a forked child, as the binary would; `arm` sets up the kill in the child before the run
+// starts. Returns the signal that ended the child (or minus its exit code).
+int RunInChild(const fs::path& dataDir, const fs::path& traceFile, int levels, const std::function<void()>& arm) {
   pid_t pid = fork();
   if (pid == 0) {
     Log::SetConsoleEnabled(false);
@@ -34,20 +39,28 @@ int RunUntilKilled(const fs::path& dataDir, const fs::path& traceFile, const std
     settings.SetFromText("notifications.desktop", "false", "test");
     app::ApplyAllSettings(settings);
     app::RegisterAllComponents(ComponentRegistry::Global());
-    Log::AddListener([killAt](LogLevel, std::string_view text) {
-      if (text.rfind(killAt, 0) == 0) raise(SIGKILL);
-    });
+    arm();
     app::RunOptions options;
     options.headless = true;
-    options.autoplayLevels = 6;
+    options.autoplayLevels = levels;
     options.dataDir = dataDir;
-    options.traceFile = traceFile;
+    if (!traceFile.empty()) options.traceFile = traceFile;
     app::RunGame(options);
     _exit(0);  // never reached the kill point
   }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
+}
+
+// Kills the game the moment it logs a line that begins with `killAt`: the exact point between two steps that a
+// random kill hits only by luck.
+int RunUntilKilled(const fs::path& dataDir, const fs::path& traceFile, const std::string& killAt) {
+  return RunInChild(dataDir, traceFile, 6, [killAt] {
+    Log::AddListener([killAt](LogLevel, std::string_view text) {
+      if (text.rfind(killAt, 0) == 0) raise(SIGKILL);
+    });
+  });
 }
 
 struct KillPoint {
@@ -119,6 +132,99 @@ TEST(RandomKills, EveryRestartFindsAConsistentStore) {
   EXPECT_TRUE(FilesMovedAside(data).empty()) << ::testing::PrintToString(FilesMovedAside(data));
   fs::remove_all(root);
 }
+
+// ---- a count and its analytics event -----------------------------------------------------------------------
+// The game killed right before or right after one analytics event reaches the outbox, then played on from the
+// same data folder: every stored count has its event, and no level or interstitial count has two.
+
+// The run's own analytics service, with a kill on the way in or out of one event.
+class KillAroundEvent final : public sdk::AnalyticsService {
+ public:
+  KillAroundEvent(std::shared_ptr<sdk::AnalyticsService> real, std::string name, std::string parametersJson,
+                  bool afterStore)
+      : real_(std::move(real)), name_(std::move(name)), parameters_(std::move(parametersJson)), after_(afterStore) {}
+
+ protected:
+  void Deliver(const sdk::AnalyticsEvent& event) override {
+    const bool chosen = event.name == name_ && event.parametersJson == parameters_;
+    if (chosen && !after_) raise(SIGKILL);
+    real_->LogEventOnce(event.key, event.name, event.parameters);
+    if (chosen && after_) raise(SIGKILL);
+  }
+
+ private:
+  std::shared_ptr<sdk::AnalyticsService> real_;
+  std::string name_, parameters_;
+  bool after_;
+};
+
+struct EventKillPoint {
+  const char* name;
+  const char* event;
+  const char* parameters;
+  bool afterStore;
+  friend void PrintTo(const EventKillPoint& point, std::ostream* out) { *out << point.name; }
+};
+
+class KilledAroundAnEvent : public ::testing::TestWithParam<EventKillPoint> {};
+
+TEST_P(KilledAroundAnEvent, EveryCountHasExactlyOneEvent) {
+  const fs::path root = FreshFolder("count-event");
+  const fs::path data = root / "data";
+  const EventKillPoint point = GetParam();
+  // Armed once the services are made (the bot's first line), before the game has posted anything.
+  ASSERT_EQ(RunInChild(data, {}, 8,
+                       [point] {
+                         Log::AddListener([point](LogLevel, std::string_view text) {
+                           if (!text.starts_with("Autoplay: ") || text.starts_with("Autoplay: done")) return;
+                           sdk::AnalyticsService::SetCurrent(std::make_shared<KillAroundEvent>(
+                               sdk::AnalyticsService::Current(), point.event, point.parameters, point.afterStore));
+                         });
+                       }),
+            SIGKILL)
+      << "the run never posted the event";
+
+  // Played on far enough for another interstitial (the cool-down starts again with the run).
+  GameRun again(data, root / "again.jsonl", 8);
+  ProcessResult result = RunGameProcess(again, root / "again");
+  ASSERT_TRUE(result.Exited(0)) << result.Describe();
+
+  std::vector<std::string> problems;
+  auto state = ReadSaveState(data, problems);
+  ASSERT_TRUE(state) << ::testing::PrintToString(problems);
+  const int levels = state->clearedLevel;
+  ASSERT_TRUE(state->values.count("InterstitialShowTimes"));
+  const int interstitials = state->values["InterstitialShowTimes"].get<int>();
+  ASSERT_GE(interstitials, 2) << "too little play to count interstitials across the kill";
+
+  std::string error;
+  auto records = sdk::ReadOutboxFile(data / sdk::kAnalyticsOutboxFile, error);
+  ASSERT_TRUE(records) << error;
+  std::map<int, int> levelEnds, instShown;
+  std::map<std::string, int> ids;
+  for (const sdk::OutboxRecord& record : *records) {
+    auto parameters = nlohmann::json::parse(record.parameters);
+    if (record.name == "level_end") ++levelEnds[std::stoi(parameters["level"].get<std::string>())];
+    if (record.name == "inst_shown") ++instShown[std::stoi(parameters["times"].get<std::string>())];
+    ++ids[record.eventId];
+  }
+  ASSERT_FALSE(levelEnds.empty() || instShown.empty());
+  for (int level = 1; level <= levels; ++level) EXPECT_EQ(levelEnds[level], 1) << "level_end of level " << level;
+  for (int times = 1; times <= interstitials; ++times) EXPECT_EQ(instShown[times], 1) << "inst_shown " << times;
+  EXPECT_EQ(levelEnds.rbegin()->first, levels) << "an event of a level that was never stored";
+  EXPECT_EQ(instShown.rbegin()->first, interstitials) << "an event of a count that was never stored";
+  for (const auto& [id, times] : ids) EXPECT_EQ(times, 1) << id;
+  fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, KilledAroundAnEvent,
+    ::testing::Values(EventKillPoint{"BeforeTheFirstInterstitialsEvent", "inst_shown", R"({"times":"1"})", false},
+                      EventKillPoint{"AfterTheFirstInterstitialsEvent", "inst_shown", R"({"times":"1"})", true},
+                      EventKillPoint{"BeforeTheThirdLevelsEvent", "level_end", R"({"level":"3"})", false},
+                      EventKillPoint{"AfterTheThirdLevelsEvent", "level_end", R"({"level":"3"})", true},
+                      EventKillPoint{"AfterTheFifthLevelsConversion", "level_5", "{}", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wc::reliability

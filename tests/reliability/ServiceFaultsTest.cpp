@@ -7,6 +7,8 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <sstream>
+#include <algorithm>
 #include <thread>
 
 #include "sdk/analytics/Outbox.h"
@@ -252,12 +254,65 @@ TEST(AnalyticsEndpointFaults, EveryEventArrivesOnceWhateverTheEndpointDid) {
   ASSERT_TRUE(waiting) << error;
   for (const auto& record : *waiting) {
     accounted.insert(EventKey(record.name, nlohmann::json::parse(record.parameters)));
-    EXPECT_EQ(arrivedIds.count(record.session + "-" + std::to_string(record.id)), 0u)
+    EXPECT_EQ(arrivedIds.count(record.eventId), 0u)
         << "an acknowledged event is still waiting to be sent again";
   }
   EXPECT_EQ(receiver.Repeats(), 0) << "events were delivered twice";
   EXPECT_EQ(accounted, logged);
   EXPECT_GT(receiver.Received().size(), waiting->size()) << "the endpoint that came back received the backlog";
+  fs::remove_all(root);
+}
+
+// ---- the same run every time ------------------------------------------------------------------------------
+
+// What the analytics outbox holds, each event without what differs between any two runs by design: its id,
+// its session and its wall-clock time.
+std::vector<std::string> OutboxEvents(const fs::path& dataDir, const fs::path& outputDir) {
+  GameProcess events({"--data-dir", dataDir.string(), "events"}, outputDir);
+  ProcessResult printed = events.Wait(std::chrono::seconds(30));
+  EXPECT_TRUE(printed.Exited(0)) << printed.Describe();
+  std::vector<std::string> out;
+  std::istringstream lines(printed.out);
+  for (std::string line; std::getline(lines, line);) {
+    auto event = nlohmann::json::parse(line);
+    out.push_back(event.value("name", "") + " " + event["parameters"].dump());
+  }
+  return out;
+}
+
+TEST(RemoteConfigReplay, ASeedAndAServerGiveTheSameRunEveryTime) {
+  // Fetched values that change the run (interstitial pacing, conversion events), answered after a delay:
+  // whether the game sees them when it uses them must not depend on the network's or the threads' timing.
+  LocalHttpServer server;
+  server.server().Get("/x", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    response.set_content(R"({"entries": {"InterstitialFirstShow": "1", "InterstitialInterval": "5",
+                         "ConversionPlayTimes": "1,2,3", "IsB": "true"}})",
+                         "application/json");
+  });
+  server.Start();
+  const fs::path root = FreshFolder("replay");
+  std::vector<std::string> summaries;
+  std::vector<std::vector<std::string>> outboxes;
+  for (int i = 0; i < 5; ++i) {
+    GameRun run(root / ("data-" + std::to_string(i)), {}, 20);
+    run.seed = 1;
+    run.sets = {{"remote_config.url", server.Url("/x")}};
+    ProcessResult result = RunGameProcess(run, root / "run");
+    ASSERT_TRUE(result.Exited(0)) << result.Describe();
+    auto summary = nlohmann::json::parse(result.out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << result.out;
+    summary.erase("wallTime");
+    summaries.push_back(summary.dump());
+    outboxes.push_back(OutboxEvents(run.dataDir, root / "events"));
+  }
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_EQ(summaries[i], summaries[0]) << "run " << i;
+    EXPECT_EQ(outboxes[i], outboxes[0]) << "run " << i;
+  }
+  // The fetched values were in use: the first level already counts as a conversion.
+  EXPECT_EQ(std::count(outboxes[0].begin(), outboxes[0].end(), "level_1 {}"), 1) << summaries[0];
+  server.Stop();
   fs::remove_all(root);
 }
 

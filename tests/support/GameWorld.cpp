@@ -36,15 +36,13 @@ GameWorld::GameWorld() {
   ui::PointerInput::Clear();
   ui::UiSystem::Global().SetScreenSize(540, 960);
   tween::DOTween::KillAll();
-  world.engine().AddModule(&physics);
-  world.engine().AddModule(&tweens);
-  world.engine().AddModule(&ui);
+  modules.push_back(world.engine().AddModule(ModulePhase::Simulation, physics));
+  modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
+  modules.push_back(world.engine().AddModule(ModulePhase::Ui, ui));
 }
 
 GameWorld::~GameWorld() {
-  world.engine().RemoveModule(&ui);
-  world.engine().RemoveModule(&tweens);
-  world.engine().RemoveModule(&physics);
+  modules.clear();
   tween::DOTween::KillAll();
   ui::UiSystem::Global().Reset();
   ui::PointerInput::Clear();

@@ -3,6 +3,7 @@
 // modules the app adds (physics, tweens, UI), and a scripted double in place of every outside service.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -52,6 +53,7 @@ class GameWorld {
   PhysicsWorld physics;
   tween::TweenModule tweens;
   ui::UiModule ui;
+  std::vector<Registration> modules;  // physics, tweens and the UI, in their phases
 };
 
 }  // namespace wc::testing

@@ -75,7 +75,7 @@ void OnError(emscripten_fetch_t* fetch) { Finish(fetch, false); }
 void SendHttpRequestAsync(HttpRequest request, std::function<void(HttpResponse)> done) {
   if (!IsValidHttpUrl(request.url)) {
     HttpResponse response;
-    response.error = "the address is not a valid http or https address";
+    response.error = kInvalidAddressError;
     done(std::move(response));
     return;
   }

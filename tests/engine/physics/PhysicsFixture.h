@@ -41,7 +41,7 @@ class FixedMover : public Behaviour {
 
 class PhysicsTest : public ::testing::Test {
  protected:
-  PhysicsTest() { world.engine().AddModule(&physics); }
+  PhysicsTest() : physicsModule(world.engine().AddModule(ModulePhase::Simulation, physics)) {}
 
   GameObject* Make(const std::string& name, Vector3 position, int layer = 0, Transform* parent = nullptr) {
     GameObject* o = world.engine().CreateGameObject(name, parent);
@@ -66,6 +66,7 @@ class PhysicsTest : public ::testing::Test {
 
   TestWorld world;
   PhysicsWorld physics;
+  Registration physicsModule;
 };
 
 }  // namespace wc::testing

@@ -71,7 +71,7 @@ TEST(PhysicsWorldStart, AWorldCreatedAfterASceneLoadedTakesItsComponents) {
   world.AddScene("Two", R"({"objects": [{"name": "A", "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]})");
   ASSERT_TRUE(world.Load("Two"));
   PhysicsWorld physics;
-  world.engine().AddModule(&physics);
+  Registration physicsModule = world.engine().AddModule(ModulePhase::Simulation, physics);
   EXPECT_EQ(physics.BodyCount(), 1);
   EXPECT_EQ(physics.ColliderCount(), 1);
   world.StepSeconds(0.5);

@@ -29,14 +29,14 @@ TEST(Display, WritesAScreenshotOfTheFirstFrameOfEveryScene) {
   EXPECT_EQ(Screen::width(), 540);
 
   TestWorld world;
-  world.engine().AddModule(display.get());
+  Registration displayModule = world.engine().AddModule(ModulePhase::Render, *display);
   world.AddScene("Red", R"({"objects": [{"name": "Cam", "tag": "MainCamera",
     "components": [{"type": "Camera", "backgroundColor": "#FF0000"}]}]})");
   ASSERT_TRUE(world.Load("Red"));
   world.Step(3);
   display->RequestScreenshot();  // as F12 does
   world.Step();
-  world.engine().RemoveModule(display.get());
+  displayModule.Reset();
 
   ASSERT_EQ(display->screenshotsWritten().size(), 2u);
   EXPECT_EQ(display->screenshotsWritten()[0].filename(), "Red-1.png");

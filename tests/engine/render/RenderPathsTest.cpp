@@ -129,5 +129,21 @@ TEST_F(RenderPathsTest, EveryLightModelDrawsLitColour) {
   }
 }
 
+// Transparent meshes at one depth draw in the scenes' order, the later one on top, however they joined the
+// renderer's lists: a picture never depends on which of them was enabled last.
+TEST_F(RenderPathsTest, TransparentMeshesAtOneDepthDrawInSceneOrder) {
+  MeshRenderer& first = Add("First", {0, 0, 0}, Grid(2, false, {}));
+  MeshRenderer& second = Add("Second", {0, 0, 0}, Grid(2, false, {}));
+  for (MeshRenderer* r : {&first, &second}) {
+    r->material.shading = Shading::Unlit;
+    r->material.transparent = true;
+  }
+  first.material.baseColor = {1, 0, 0, 1};
+  second.material.baseColor = {0, 0, 1, 1};
+  first.SetEnabled(false);
+  first.SetEnabled(true);  // joins after the second
+  EXPECT_EQ(At({0, 0, 0}), (std::array<int, 3>{0, 0, 255}));
+}
+
 }  // namespace
 }  // namespace wc::testing

@@ -12,16 +12,17 @@ class TargetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Manager::Global().KillAll();
-    world.engine().AddModule(&module);
+    moduleRegistration = world.engine().AddModule(ModulePhase::Tween, module);
     world.AddScene("Empty", R"({"objects": []})");
     ASSERT_TRUE(world.Load("Empty"));
   }
   void TearDown() override {
-    world.engine().RemoveModule(&module);
+    moduleRegistration.Reset();
     Manager::Global().KillAll();
   }
   testing::TestWorld world;
   TweenModule module;
+  Registration moduleRegistration;
 };
 
 TEST_F(TargetTest, CoinFlightTimesFollowTheDelays) {

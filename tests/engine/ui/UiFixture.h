@@ -53,10 +53,10 @@ class UiFixture : public ::testing::Test {
     ComponentRegistry::Global().Register<PointerProbe>("PointerProbe");
     UiSystem::Global().Reset();
     Events().clear();
-    world.engine().AddModule(&module);
+    moduleRegistration = world.engine().AddModule(ModulePhase::Ui, module);
   }
   void TearDown() override {
-    world.engine().RemoveModule(&module);
+    moduleRegistration.Reset();
     UiSystem::Global().Reset();
   }
   void LoadScene(const std::string& json) {
@@ -68,6 +68,7 @@ class UiFixture : public ::testing::Test {
 
   testing::TestWorld world;
   UiModule module;
+  Registration moduleRegistration;
 };
 
 }  // namespace wc::ui

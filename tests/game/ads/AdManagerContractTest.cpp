@@ -153,6 +153,20 @@ TEST_F(AdManagerContractTest, EachLoadFailureRetriesThreeSecondsLater) {
   EXPECT_EQ(manager->interstitialLoads.size(), 3u);  // no retry without a failure
 }
 
+// The service reports two failures before the retry ran (two requests for one ad, say): one retry, not
+// two chains that would each go on retrying.
+TEST_F(AdManagerContractTest, FailuresBeforeTheRetryRanShareOneRetry) {
+  manager->units = AdUnits(std::string("inter"), std::nullopt, std::nullopt);
+  manager->OnInterstitialFailedEvent(sdk::AdError{509, "No ads to show"}, {});
+  world.Step();
+  manager->OnInterstitialFailedEvent(sdk::AdError{509, "No ads to show"}, {});
+  world.StepSeconds(3.5);
+  EXPECT_EQ(manager->interstitialLoads.size(), 1u);
+  manager->OnInterstitialFailedEvent(sdk::AdError{509, "No ads to show"}, {});  // the retry failed too
+  world.StepSeconds(3.5);
+  EXPECT_EQ(manager->interstitialLoads.size(), 2u);
+}
+
 TEST_F(AdManagerContractTest, DismissedThenRewardedLeavesTheFlagDownWithOneReload) {
   manager->units = AdUnits(std::nullopt, std::vector<std::optional<std::string>>{"r0"}, std::nullopt);
   manager->ready = true;

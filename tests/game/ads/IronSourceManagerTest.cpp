@@ -142,6 +142,17 @@ TEST_F(IronSourceManagerTest, ABannerLoadFailureIsLogged) {
   EXPECT_TRUE(world.log().Contains(" [BANNER LOAD ERROR]: code: 509, description: No ads to show"));
 }
 
+TEST_F(IronSourceManagerTest, EveryBannerLoadDisplaysTheBannerOnceHoweverOftenItWasAskedFor) {
+  Start(R"([null, [], "banner"])");
+  for (int i = 0; i < 3; ++i) manager->ShowBanner();
+  EXPECT_EQ(service->CountOf("DisplayBanner"), 3);  // each call displays it now
+  service->ClearCalls();
+  ScriptedAdService::FireBannerLoaded();
+  EXPECT_EQ(service->CountOf("DisplayBanner"), 1);
+  ScriptedAdService::FireBannerLoaded();
+  EXPECT_EQ(service->CountOf("DisplayBanner"), 2);
+}
+
 TEST_F(IronSourceManagerTest, WithNoVideoTheRewardIsPaidAtOnceAndOnlyOnce) {
   Start(R"([null, ["reward"], null])");
   int paid = 0;
@@ -177,6 +188,50 @@ TEST_F(IronSourceManagerTest, AVideoClosedWithoutARewardPaysNothing) {
   ScriptedAdService::FireRewardedClosed();
   world.Step(20);
   EXPECT_EQ(paid, 0);
+}
+
+// Whichever way a request ends, it has paid at most once and nothing is left waiting: a reward the service
+// reports later pays nothing.
+TEST_F(IronSourceManagerTest, ARequestPaysAtMostOnceAndItsWaitEndsWithIt) {
+  enum class Op { Reward, Close, ShowFailed, Frame, PastLateReward };
+  struct Case {
+    const char* name;
+    bool video;
+    std::vector<Op> ops;
+    int paid;
+  };
+  const std::vector<Case> cases = {
+      {"no video: the fallback pays", false, {}, 1},
+      {"earned, then closed", true, {Op::Reward, Op::Frame, Op::Close}, 1},
+      {"closed without a reward", true, {Op::Close, Op::PastLateReward}, 0},
+      {"the video could not be shown", true, {Op::ShowFailed, Op::PastLateReward}, 0},
+      {"closed, the reward reported just after", true, {Op::Close, Op::Frame, Op::Reward, Op::Frame}, 1},
+  };
+  Start(R"([null, ["reward"], null])");
+  const sdk::AdPlacement placement{"DefaultRewardedVideo", "Coins", 100};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.Step(3);
+    const std::size_t routinesBefore = world.engine().RunningRoutineCount();
+    service->rewardedAvailable = c.video;
+    int paid = 0;
+    RewardIntegrator::Singleton->ShowReward([&] { ++paid; });
+    for (Op op : c.ops) {
+      switch (op) {
+        case Op::Reward: ScriptedAdService::FireRewardedRewarded(placement); break;
+        case Op::Close: ScriptedAdService::FireRewardedClosed(); break;
+        case Op::ShowFailed: ScriptedAdService::FireRewardedShowFailed({520, "No internet connection"}); break;
+        case Op::Frame: world.Step(); break;
+        case Op::PastLateReward: world.StepSeconds(RewardIntegrator::LATE_REWARD_SECONDS + 0.5); break;
+      }
+    }
+    world.Step(3);
+    EXPECT_EQ(paid, c.paid);
+    EXPECT_EQ(world.engine().RunningRoutineCount(), routinesBefore);  // nothing polls any more
+    ScriptedAdService::FireRewardedRewarded(placement);
+    world.Step(3);
+    EXPECT_EQ(paid, c.paid);
+  }
 }
 
 TEST_F(IronSourceManagerTest, TheCoolDownNeedsStrictlyMoreThanTheInterval) {

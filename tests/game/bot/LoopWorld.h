@@ -2,6 +2,7 @@
 // The whole level loop headless: the game's scenes on scripted services, the real house-ad network (from the
 // real inventory, with the given settings) and the autoplay bot.
 #include <memory>
+#include <vector>
 
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -31,12 +32,11 @@ class LoopWorld {
     sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
     RegisterAdsComponents(ComponentRegistry::Global());
     RegisterResultComponents(ComponentRegistry::Global());
-    game->world.engine().AddModule(ads.get());
-    game->world.engine().AddModule(&bot);
+    modules.push_back(game->world.engine().AddModule(ModulePhase::Services, *ads));
+    modules.push_back(game->world.engine().AddModule(ModulePhase::Input, bot));
   }
   ~LoopWorld() {
-    game->world.engine().RemoveModule(&bot);
-    game->world.engine().RemoveModule(ads.get());
+    modules.clear();
     game.reset();
     sdk::AdService::SetCurrent(nullptr);
     sdk::AdEvents::Global().Clear();
@@ -52,6 +52,7 @@ class LoopWorld {
   std::shared_ptr<sdk::HouseAdService> ads;
   AutoplayBot bot;
   std::unique_ptr<GameWorld> game;
+  std::vector<Registration> modules;  // the ads, then the bot
 };
 
 }  // namespace wc::testing

@@ -49,8 +49,8 @@ class PicturesTest : public ::testing::Test {
 TEST_F(PicturesTest, ResultScenesAndAdsAreDrawn) {
   for (bool success : {true, false}) {
     LoopWorld loop({1, BotStrategy::Aim, 1, false});
-    loop.game->world.engine().RemoveModule(&loop.bot);
-    loop.game->world.engine().AddModule(display.get());
+    loop.modules.pop_back();  // no bot: the test takes the steps
+    Registration displayModule = loop.game->world.engine().AddModule(ModulePhase::Render, *display);
     ClearedLevel::SetValue(2);
     ResultState::SetValue(success);
     ASSERT_TRUE(loop.game->Start("ResultScene"));
@@ -75,7 +75,7 @@ TEST_F(PicturesTest, ResultScenesAndAdsAreDrawn) {
       ASSERT_NE(loop.ads->FullScreenAd(), nullptr);
       EXPECT_GT(std::filesystem::file_size(Picture(loop, "rewarded")), 4000u);
     }
-    loop.game->world.engine().RemoveModule(display.get());
+    displayModule.Reset();
   }
 }
 

@@ -34,8 +34,8 @@ class CoinFlightTest : public ::testing::Test {
     camera.position = {0, 0, -10};
     camera.orthographicSize = 5;
     ui::UiSystem::Global().SetMainCamera([this] { return &camera; });
-    world.engine().AddModule(&tweens);
-    world.engine().AddModule(&uiModule);
+    modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
+    modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
     world.AddTemplate("TestCoin", kCoinTemplate);
     world.AddScene("Flight", kFlightScene);
     ASSERT_TRUE(world.Load("Flight"));
@@ -48,8 +48,7 @@ class CoinFlightTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    world.engine().RemoveModule(&uiModule);
-    world.engine().RemoveModule(&tweens);
+    modules.clear();
     ui::UiSystem::Global().Reset();
   }
   std::vector<GameObject*> Coins() {
@@ -63,6 +62,7 @@ class CoinFlightTest : public ::testing::Test {
   OrthographicProjector camera;
   tween::TweenModule tweens;
   ui::UiModule uiModule;
+  std::vector<Registration> modules;
   CoinAnimator* flight = nullptr;
   int oneEnds = 0;
   int ends = 0;

@@ -140,5 +140,28 @@ TEST_F(TitleFlowTest, PlayCoversTheSwitchAndTheOverlayHidesInTheNextScene) {
   EXPECT_FALSE(world.log().ContainsSubstring("SceneTransition"));
 }
 
+// The referee plays the overlay, the result scene plays it again 2 s later: the overlay stays up 2.5 s after
+// the later call, not cut short by the first one's hide.
+TEST_F(TitleFlowTest, TheOverlayHidesTwoAndAHalfSecondsAfterTheLatestPlay) {
+  LoadWithCleared(0);
+  world.Step();
+  SceneTransition* transition = SceneTransition::Singleton.Get();
+  ASSERT_NE(transition, nullptr);
+  transition->Play();
+  const double first = world.engine().unscaledFrameTime();
+  world.StepSeconds(2.0);
+  transition->Play();
+  const double latest = world.engine().unscaledFrameTime();
+  while (world.engine().unscaledFrameTime() < first + 3.0) {
+    EXPECT_TRUE(Active("Overlay")) << world.engine().unscaledFrameTime() - first;
+    world.Step();
+  }
+  while (world.engine().unscaledFrameTime() < latest + SceneTransition::HIDE_DELAY - 1e-6) {
+    EXPECT_TRUE(Active("Overlay")) << world.engine().unscaledFrameTime() - latest;
+    world.Step();
+  }
+  EXPECT_FALSE(Active("Overlay"));
+}
+
 }  // namespace
 }  // namespace wc::testing

@@ -29,7 +29,7 @@ TEST(GameSceneShots, StartSwingAndStrike) {
   options.screenshotDir = dir;
   auto display = Display::Create(options);
   if (!display) GTEST_SKIP() << "no offscreen GL context on this machine";
-  w.engine().AddModule(display.get());
+  Registration displayModule = w.engine().AddModule(ModulePhase::Render, *display);
   ASSERT_TRUE(LoadGameScene(w, 0));
   w.StepSeconds(0.3);  // the start picture is written on the scene's first frame
 
@@ -58,7 +58,7 @@ TEST(GameSceneShots, StartSwingAndStrike) {
     EXPECT_GT(std::filesystem::file_size(shot), 8000u) << shot;  // a flat picture compresses to almost nothing
     std::cout << "picture: " << shot.string() << "\n";
   }
-  w.engine().RemoveModule(display.get());
+  displayModule.Reset();
 }
 
 }  // namespace

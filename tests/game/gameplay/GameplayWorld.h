@@ -26,22 +26,10 @@
 #include "game/gameplay/GameplayComponents.h"
 #include "game/services/ServiceComponents.h"
 #include "sdk/haptics/RecordingHaptics.h"
+#include "tests/support/GameSceneComponents.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {
-
-inline void RegisterGameSceneComponents() {
-  ComponentRegistry& r = ComponentRegistry::Global();
-  ui::RegisterUiComponents(r);
-  RegisterRenderComponents(r);
-  RegisterAnimComponents(r);
-  RegisterFxComponents(r);
-  RegisterAudioComponents(r);
-  RegisterPhysicsComponents(r);
-  RegisterFlowComponents(r);
-  RegisterServiceComponents(r);
-  RegisterGameplayComponents(r);
-}
 
 // Frames of 1/60 s over fixed steps of 1/50 s, as on a phone.
 inline EngineOptions PhoneFrames(std::uint32_t seed = 7) {
@@ -61,9 +49,9 @@ class GameplayWorld {
     ui::UiSystem::Global().Reset();
     ui::PointerInput::Clear();
     Random::InitState(options.randomSeed);
-    world.engine().AddModule(&physics);
-    world.engine().AddModule(&tweens);
-    world.engine().AddModule(&uiModule);
+    modules.push_back(world.engine().AddModule(ModulePhase::Simulation, physics));
+    modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
+    modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
     haptics::SetCurrentHaptics(&haptic);
     rx::Clock::SetSource([this] { return now; });
   }
@@ -89,6 +77,7 @@ class GameplayWorld {
   PhysicsWorld physics;
   tween::TweenModule tweens;
   ui::UiModule uiModule;
+  std::vector<Registration> modules;
   haptics::RecordingHaptics haptic;
   rx::TimePoint now = rx::TimePoint{} + std::chrono::hours(1000);
 };

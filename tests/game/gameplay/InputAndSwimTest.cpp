@@ -6,6 +6,7 @@
 #include "game/gameplay/DragHandler.h"
 #include "game/gameplay/FishSize.h"
 #include "game/gameplay/FollowingCameraManager.h"
+#include "game/gameplay/ImpulseManager.h"
 #include "game/gameplay/PlayerController2.h"
 #include "game/gameplay/ShakeRoutine.h"
 #include "game/gameplay/StageArea.h"
@@ -71,6 +72,33 @@ TEST_F(InputSurface, AShortStillTapPublishesItsPressPositionALongOneNothing) {
   w.AdvanceWallClock(200ms);
   Do(ui::PointerInput::Up, {82, 60});  // 4 square pixels: too far
   EXPECT_EQ(streams->taps.size(), 1u);
+}
+
+// A second finger on the surface while the first drags: the first keeps its own deltas (no jump toward the
+// second), the second publishes nothing, and lifting it leaves the first finger's drags going.
+TEST_F(InputSurface, ASecondFingerIsIgnoredWhileTheFirstIsDown) {
+  auto finger = [this](void (*action)(int, Vector2), int id, Vector2 p) {
+    action(id, p);
+    w.Step();
+  };
+  finger(ui::PointerInput::Down, 0, {100, 200});
+  finger(ui::PointerInput::Move, 0, {110, 200});
+  finger(ui::PointerInput::Down, 1, {300, 500});
+  finger(ui::PointerInput::Move, 0, {120, 200});
+  finger(ui::PointerInput::Move, 1, {310, 520});
+  finger(ui::PointerInput::Up, 1, {310, 520});
+  finger(ui::PointerInput::Move, 0, {130, 205});
+  EXPECT_EQ(streams->starts, std::vector<Vector2>{Vector2(100, 200)});
+  EXPECT_EQ(streams->moves, (std::vector<Vector2>{{10, 0}, {10, 0}, {10, 5}}));
+  EXPECT_TRUE(streams->ends.empty());
+  EXPECT_TRUE(drag->isIn());
+  finger(ui::PointerInput::Up, 0, {131, 205});
+  EXPECT_EQ(streams->ends, (std::vector<Vector2>{{1, 0}, {0, 0}}));
+  // With the first finger up, the next press is followed, whichever finger it is.
+  finger(ui::PointerInput::Down, 1, {300, 500});
+  finger(ui::PointerInput::Move, 1, {303, 500});
+  EXPECT_EQ(streams->starts.back(), Vector2(300, 500));
+  EXPECT_EQ(streams->moves.back(), Vector2(3, 0));
 }
 
 TEST_F(InputSurface, HandlerRulesOnTheirOwn) {
@@ -203,6 +231,44 @@ TEST(Looks, FishSizeUnitsAndOverlappingShakesRestoreTheirStart) {
   fish->DoShake(0.05f, 0.05f);  // remembers a shaken position
   w.StepSeconds(0.4);
   EXPECT_EQ(fish->transform().localPosition(), start);
+}
+
+// Two strikes within 0.1 s shake the camera twice; whichever shake ends last, the camera (and a fish shaken
+// twice) ends where it rested before the first.
+TEST(Looks, OverlappingShakesEndAtTheRestPosition) {
+  struct Case {
+    const char* name;
+    bool camera;
+    float first, second;
+    int framesBetween;
+  };
+  const Case cases[] = {
+      {"camera, the later shake ends last", true, 0.1f, 0.1f, 3},
+      {"camera, the first shake ends last", true, 0.3f, 0.05f, 2},
+      {"fish, the later shake ends last", false, 0.1f, 0.4f, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameplayWorld w;
+    ASSERT_TRUE(LoadGameScene(w));
+    w.Step();
+    ImpulseManager* impulse = ImpulseManager::Singleton.Get();
+    ASSERT_NE(impulse, nullptr);
+    Fish* fish = FindObjectOfType<Fish>();
+    fish->SetEnabled(false);  // hold it still
+    Transform& shaken = c.camera ? impulse->_camera->transform() : fish->transform();
+    const Vector3 rest = shaken.localPosition();
+    auto shake = [&](float duration) {
+      if (c.camera) impulse->Shake(duration, ImpulseManager::IMPULSE_MAGNITUDE);
+      else fish->DoShake(duration, 0.05f);
+    };
+    shake(c.first);
+    w.Step(c.framesBetween);
+    ASSERT_FALSE(shaken.localPosition() == rest);  // shaking
+    shake(c.second);
+    w.StepSeconds(0.6);
+    EXPECT_EQ(shaken.localPosition(), rest);
+  }
 }
 
 }  // namespace

@@ -74,6 +74,34 @@ TEST(StrikeRule, ATipMovingBackAt151DegreesBrushesAndAt150Strikes) {
   if (brushed->speed() == Fish::BRUSHED_SPEED) ADD_FAILURE() << "still darting after a second";
 }
 
+// A second brush 0.5 s after the first darts a full second from itself, not until the first one's second ends.
+TEST(StrikeRule, ASecondBrushDartsAFullSecondFromItself) {
+  GameplayWorld w;
+  ASSERT_TRUE(LoadGameScene(w));
+  w.Step(2);
+  Fish* fish = nullptr;
+  for (Fish* f : FindObjectsOfType<Fish>())
+    if (!f->IsTarget()) fish = f;
+  ASSERT_NE(fish, nullptr);
+  fish->_SetDurationWithSpeed(100);  // no new swimming period during the test
+  auto brush = [&] {
+    Contact tip = TipOf(w);
+    tip.stick->SetVelocity(AwayFrom(tip.down, 170.0f));
+    fish->OnTriggerEnter(*tip.tip);
+  };
+  brush();
+  w.StepSeconds(0.5);
+  brush();
+  const double second = w.engine().time();
+  while (w.engine().time() < second + Fish::BRUSH_SECONDS - 0.05) {
+    ASSERT_FLOAT_EQ(fish->speed(), Fish::BRUSHED_SPEED) << w.engine().time() - second;
+    w.Step();
+  }
+  w.StepSeconds(0.1);
+  EXPECT_FLOAT_EQ(fish->speed(), fish->defaultSpeed());
+  EXPECT_FALSE(fish->isDied());
+}
+
 TEST(StrikeRule, OnlyTheTipLayerAndOnlyLivingFishCount) {
   GameplayWorld w;
   ASSERT_TRUE(LoadGameScene(w));

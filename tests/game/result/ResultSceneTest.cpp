@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -167,6 +168,37 @@ TEST_F(ResultSceneTest, AClosedInterstitialIsCountedPostedAndLeadsToTheTitleAtOn
   EXPECT_FLOAT_EQ(InterstitialTimer::Instance()->startedTime, Time::time());
   game->Step();
   EXPECT_EQ(game->SceneName(), "TitleScene");
+}
+
+// A count is stored only once its event has been posted: the game stopped between the two posts the same
+// count again on the next close (and the outbox, keyed by count, keeps one), never a count without its event.
+TEST_F(ResultSceneTest, EachCountIsStoredAfterItsEventWasPosted) {
+  InterstitialShowTimes::SetValue(4);
+  StartResult(4, true);
+  std::vector<std::string> postedWhenStored;
+  game->world.store().SetWriteListener([&](std::string_view key, const std::optional<prefs::Value>&) {
+    if (key != "InterstitialShowTimes" && key != "ClearedLevel") return;
+    std::string posted;
+    for (auto& e : game->services.analytics->Events()) posted += (posted.empty() ? "" : ",") + e.key;
+    postedWhenStored.push_back(std::string(key) + " after " + posted);
+  });
+  game->StepSeconds(31);
+  ads->interstitialReady = true;
+  PressNext();
+  ScriptedAdService::FireInterstitialClosed();
+  EXPECT_THAT(postedWhenStored, ElementsAre("ClearedLevel after level_end:5,level_5",
+                                            "InterstitialShowTimes after level_end:5,level_5,inst_shown:5,inst_times_5"));
+  EXPECT_EQ(InterstitialShowTimes::Value(), 5);
+}
+
+TEST_F(ResultSceneTest, ACountAtTheEndOfTheIntStaysThere) {
+  InterstitialShowTimes::SetValue(InterstitialShowTimes::MAX_VALUE);
+  StartResult(1, true);
+  ScriptedAdService::FireInterstitialClosed();
+  EXPECT_EQ(InterstitialShowTimes::Value(), InterstitialShowTimes::MAX_VALUE);
+  ASSERT_EQ(AnalyticsCount("inst_shown"), 1);
+  EXPECT_EQ(game->services.analytics->Events().back().parameters[0].value, "2147483646");
+  EXPECT_TRUE(game->world.log().Contains("ResultManager: InterstitialShowTimes is at its largest value and stays there"));
 }
 
 TEST_F(ResultSceneTest, AfterSeveralResultScenesOneCloseCountsOnce) {

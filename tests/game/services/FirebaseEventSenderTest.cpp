@@ -56,12 +56,23 @@ TEST_F(FirebaseEventSenderTest, InterstitialCountsPostInstShownAndTheConversionC
   EXPECT_THAT(Names(), ElementsAre("inst_shown"));
 }
 
+// Each event is keyed by the level or count it reports, so a step that posts it again records nothing new.
+TEST_F(FirebaseEventSenderTest, EachEventIsKeyedByTheLevelOrCountItReports) {
+  sender().PostLevelEnd(5);
+  sender().PostLevelEnd(6);
+  sender().PostEventOnINSTShownIfNeed(10);
+  sender().PostEventOnINSTShownIfNeed(11);
+  std::vector<std::string> keys;
+  for (auto& e : doubles.analytics->Events()) keys.push_back(e.key);
+  EXPECT_THAT(keys, ElementsAre("level_end:5", "level_5", "level_end:6", "inst_shown:10", "inst_times_10",
+                                "inst_shown:11"));
+}
+
 TEST_F(FirebaseEventSenderTest, FetchedConversionListsDecideIndependently) {
   doubles.remoteConfig->SetNextFetch({sdk::ScriptedRemoteConfigService::FetchOutcome::Success,
                                       {{"ConversionInstTimes", "1, 2"}, {"ConversionPlayTimes", "3;3"}},
                                       {}});
-  ASSERT_TRUE(StepUntil(world, [] { return RemoteConfigDataStore::Instance()->IsAlreadyFetched(); },
-                        [&] { doubles.remoteConfig->WaitIdle(); }));
+  ASSERT_TRUE(StepUntil(world, [] { return RemoteConfigDataStore::Instance()->IsAlreadyFetched(); }));
   sender().PostEventOnINSTShownIfNeed(1);
   sender().PostEventOnINSTShownIfNeed(2);
   sender().PostEventOnINSTShownIfNeed(5);

@@ -24,14 +24,10 @@ class RemoteConfigDataStoreTest : public ::testing::Test {
   void SetUp() override { world.AddScene("Store", kStoreScene); }
   void Start() { ASSERT_TRUE(world.Load("Store")); }
   RemoteConfigDataStore& store() { return *RemoteConfigDataStore::Instance(); }
-  void Settle() { doubles.remoteConfig->WaitIdle(); }
-  // Steps whole frames for `seconds` of game time, letting the continuations finish after each.
+  // Steps whole frames for `seconds` of game time; the continuations run inside them.
   void Run(double seconds) {
     double end = world.engine().time() + seconds;
-    while (world.engine().time() < end) {
-      world.Step();
-      Settle();
-    }
+    while (world.engine().time() < end) world.Step();
   }
   void FetchBrings(std::map<std::string, std::string> entries) {
     doubles.remoteConfig->SetNextFetch({FetchOutcome::Success, std::move(entries), {}});
@@ -152,10 +148,7 @@ TEST(RemoteConfigDataStoreOutcomes, FailedPendingAndCanceledFetchesAreLoggedAndN
     local.remoteConfig->SetNextFetch({c.outcome, {{"IsB", "true"}}, {}});
     localWorld.AddScene("Store", kStoreScene);
     ASSERT_TRUE(localWorld.Load("Store"));
-    for (int i = 0; i < 300; ++i) {
-      localWorld.Step();
-      local.remoteConfig->WaitIdle();
-    }
+    localWorld.Step(300);
     auto texts = localWorld.log().Texts();
     auto first = std::find(texts.begin(), texts.end(), c.lines[0]);
     ASSERT_NE(first, texts.end()) << c.lines[0];
@@ -213,6 +206,41 @@ TEST_F(RemoteConfigDataStoreTest, SecondStoreInALaterSceneRemovesItselfAndTheFir
   EXPECT_TRUE(store().IsB.Value);
   EXPECT_EQ(world.Find("Late Store"), nullptr);
   EXPECT_EQ(doubles.remoteConfig->CheckStarts(), 1);
+}
+
+TEST(RemoteConfigDataStoreLifetime, AStoreDestroyedWhileTheServiceIsAnsweringIsLeftAlone) {
+  // The player quits while the check (or the fetch) is on its way: the store is destroyed, then the answer
+  // comes. Its continuation must find the store gone instead of running on freed memory (AddressSanitizer
+  // reports it if it does).
+  for (bool duringFetch : {false, true}) {
+    SCOPED_TRACE(duringFetch ? "during the fetch" : "during the check");
+    ServiceDoubles local;
+    TestWorld localWorld;
+    local.remoteConfig->SetNextFetch({FetchOutcome::Success, {{"IsB", "true"}}, {}});
+    local.remoteConfig->HoldAnswers();
+    localWorld.AddScene("Store", kStoreScene);
+    ASSERT_TRUE(localWorld.Load("Store"));
+    localWorld.StepSeconds(0.3);
+    ASSERT_EQ(local.remoteConfig->CheckStarts(), 1);
+    if (duringFetch) {
+      local.remoteConfig->ReleaseAnswers();
+      local.remoteConfig->HoldAnswers();
+      localWorld.Step(3);
+      ASSERT_EQ(local.remoteConfig->Fetches().size(), 1u);
+    }
+    GameObject* store = localWorld.Find("Store");
+    ASSERT_NE(store, nullptr);
+    Destroy(*store);
+    localWorld.Step();
+    ASSERT_EQ(localWorld.Find("Store"), nullptr);
+
+    local.remoteConfig->ReleaseAnswers();
+    localWorld.Step(3);
+    EXPECT_EQ(local.remoteConfig->DefaultsRegistered().size(), duringFetch ? 1u : 0u);
+    EXPECT_EQ(local.remoteConfig->Fetches().size(), duringFetch ? 1u : 0u);
+    EXPECT_EQ(local.remoteConfig->Activations(), 0);
+    EXPECT_FALSE(localWorld.log().Contains("Fetch completed successfully!"));
+  }
 }
 
 }  // namespace

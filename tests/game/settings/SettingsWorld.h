@@ -44,16 +44,15 @@ class SettingsWorld {
     ui::UiSystem::Global().Reset();
     ui::UiSystem::Global().SetScreenSize(540, 960);
     ui::PointerInput::Clear();
-    world.engine().AddModule(&tweens);
-    world.engine().AddModule(&uiModule);
+    modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
+    modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
     links::SetCurrentLinkOpener(&links);
     world.AddScene("Panel", kPanelScene);
   }
   ~SettingsWorld() {
     links::SetCurrentLinkOpener(nullptr);
     tween::DOTween::KillAll();
-    world.engine().RemoveModule(&uiModule);
-    world.engine().RemoveModule(&tweens);
+    modules.clear();
     ui::UiSystem::Global().Reset();
   }
 
@@ -90,6 +89,7 @@ class SettingsWorld {
   TestWorld world;
   tween::TweenModule tweens;
   ui::UiModule uiModule;
+  std::vector<Registration> modules;
   links::RecordingLinkOpener links;
 };
 

@@ -48,8 +48,7 @@ class HouseAdServiceTest : public ::testing::Test {
     e.bannerLoaded += [this] { events.push_back("banner_loaded"); };
   }
   ~HouseAdServiceTest() override {
-    if (service) world.engine().RemoveModule(service.get());
-    world.engine().RemoveModule(&uiModule);
+    modules.clear();
     service.reset();
     sdk::AdEvents::Global().Clear();
     ui::UiSystem::Global().Reset();
@@ -65,8 +64,8 @@ class HouseAdServiceTest : public ::testing::Test {
     o.inventoryFile = Assets::Path("ads/inventory.json");
     o.seed = 3;
     service = std::make_shared<sdk::HouseAdService>(o);
-    world.engine().AddModule(service.get());
-    world.engine().AddModule(&uiModule);
+    modules.push_back(world.engine().AddModule(ModulePhase::Services, *service));
+    modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
     world.AddScene("Game", R"({"objects": [{"name": "GameCanvas", "components": [{"type": "Canvas", "sortingOrder": 5}],
       "children": [{"name": "PlayArea", "components": [
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
@@ -94,6 +93,7 @@ class HouseAdServiceTest : public ::testing::Test {
   TestWorld world{QuarterSeconds()};
   ui::UiModule uiModule;
   std::shared_ptr<sdk::HouseAdService> service;
+  std::vector<Registration> modules;
   std::vector<std::string> events;
 };
 
@@ -127,8 +127,7 @@ TEST_F(HouseAdServiceTest, FillAndFailureInjectionReachEveryPath) {
       if (e.rfind("r_", 0) != 0 && e != "banner_loaded") interstitial.push_back(e);
     EXPECT_EQ(interstitial, c.expected);
     EXPECT_EQ(service->FullScreenAd(), nullptr);
-    world.engine().RemoveModule(service.get());
-    world.engine().RemoveModule(&uiModule);
+    modules.clear();
   }
 }
 

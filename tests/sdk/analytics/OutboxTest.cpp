@@ -1,8 +1,9 @@
 // The real analytics service: its durable outbox, the uploader against an HTTP server in the test process,
-// a process killed mid-run, and the outbox printout.
+// a process killed mid-run, the outbox printout and its keyed records.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,10 +12,12 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "sdk/analytics/OutboxAnalyticsService.h"
 #include "tests/sdk/remote_config/LocalHttpServer.h"
+#include "tests/sdk/remote_config/ScriptedHttpClient.h"
 #include "tests/sdk/remote_config/TempFolder.h"
 
 namespace wc::sdk {
@@ -22,6 +25,7 @@ namespace {
 
 using testing::LocalHttpServer;
 using testing::WaitFor;
+using ::testing::EndsWith;
 
 class OutboxTest : public ::testing::Test {
  protected:
@@ -219,6 +223,121 @@ TEST_F(OutboxTest, UnusableFolderKeepsEventsInMemoryForTheRun) {
   EXPECT_TRUE(log.ContainsSubstring("records are kept in memory for this run only"));
   service.LogEvent("kept");
   EXPECT_EQ(service.outbox().Count(), 1);
+}
+
+// Keyed records: an event that reports one counted thing (the 5th interstitial) is stored at most once, in
+// this run or a later one on the same file, and always goes out under the same id.
+TEST_F(OutboxTest, AKeyedEventIsStoredOnceInThisRunAndTheNext) {
+  std::string firstSession;
+  {
+    OutboxAnalyticsService run(Options());
+    firstSession = run.outbox().session();
+    run.LogEventOnce("inst_shown:1", "inst_shown", {{"times", "1"}});
+    run.LogEventOnce("inst_shown:1", "inst_shown", {{"times", "1"}});
+    run.LogEvent("untracked");
+    run.LogEvent("untracked");
+    EXPECT_EQ(run.outbox().Count(), 3);
+  }
+  OutboxAnalyticsService next(Options());
+  next.LogEventOnce("inst_shown:1", "inst_shown", {{"times", "1"}});  // the same step, run again
+  next.LogEventOnce("inst_shown:2", "inst_shown", {{"times", "2"}});
+  EXPECT_EQ(next.outbox().Count(), 4);
+  EXPECT_EQ(log.Count("Analytics outbox already holds \"inst_shown:1\"; not stored again"), 2);
+
+  auto records = OnDisk();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].key, "inst_shown:1");
+  EXPECT_EQ(records[0].session, firstSession);
+  EXPECT_EQ(records[3].key, "inst_shown:2");
+  EXPECT_EQ(records[3].session, next.outbox().session());
+  // Keyed ids share the file's install id, whichever run stored them; unkeyed ones are per run and record.
+  ASSERT_THAT(records[0].eventId, EndsWith("-inst_shown:1"));
+  const std::string install = records[0].eventId.substr(0, records[0].eventId.size() - 13);
+  EXPECT_EQ(install.size(), 32u);
+  EXPECT_NE(install, firstSession);
+  EXPECT_EQ(records[3].eventId, install + "-inst_shown:2");
+  EXPECT_EQ(records[1].eventId, firstSession + "-" + std::to_string(records[1].id));
+  EXPECT_EQ(records[2].eventId, firstSession + "-" + std::to_string(records[2].id));
+
+  std::ostringstream out, err;
+  ASSERT_EQ(PrintAnalyticsOutbox(folder.path(), out, err), 0);
+  EXPECT_EQ(nlohmann::json::parse(out.str().substr(0, out.str().find('\n')))["event_id"], records[0].eventId);
+}
+
+TEST_F(OutboxTest, AnOutboxOfTheEarlierLayoutKeepsItsRecordsAndTakesKeys) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder.path() / kAnalyticsOutboxFile).string().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+                         " parameters TEXT NOT NULL, time INTEGER NOT NULL, session TEXT NOT NULL);"
+                         "INSERT INTO events (name, parameters, time, session) VALUES"
+                         " ('level_end', '{\"level\":\"1\"}', 1700000000000, 'old'),"
+                         " ('level_end', '{\"level\":\"2\"}', 1700000001000, 'old');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  auto before = OnDisk();  // read as it is, without a key column
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[1].eventId, "old-" + std::to_string(before[1].id));
+
+  OutboxAnalyticsService service(Options());
+  EXPECT_TRUE(service.outbox().durable());
+  EXPECT_FALSE(log.ContainsSubstring("unreadable")) << "the file was set aside";
+  service.LogEventOnce("level_end:3", "level_end", {{"level", "3"}});
+  service.LogEventOnce("level_end:3", "level_end", {{"level", "3"}});
+  std::vector<std::string> ids;
+  for (const OutboxRecord& r : OnDisk()) ids.push_back(r.eventId);
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(ids[0], before[0].eventId);
+  EXPECT_THAT(ids[2], EndsWith("-level_end:3"));
+}
+
+// Once uploaded (and so removed), a keyed record replayed later is stored and sent again, under the same id:
+// the receiver keeps one.
+TEST_F(OutboxTest, AReplayAfterItsUploadGoesOutUnderTheSameId) {
+  std::mutex mutex;
+  std::vector<std::string> ids;
+  LocalHttpServer server;
+  server.server().Post("/collect", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    const nlohmann::json body = nlohmann::json::parse(req.body);
+    for (const auto& e : body["events"]) ids.push_back(e["event_id"]);
+    res.status = 200;
+  });
+  server.Start();
+  for (int run = 0; run < 2; ++run) {
+    OutboxAnalyticsService service(Options(server.Url("/collect")));
+    service.LogEventOnce("level_end:7", "level_end", {{"level", "7"}});
+    ASSERT_TRUE(WaitFor([&] { return service.outbox().Count() == 0; })) << "run " << run;
+  }
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_THAT(ids[0], EndsWith("-level_end:7"));
+}
+
+TEST_F(OutboxTest, TheAnswerToAnUploadUnderWayWhenTheGameEndsIsWaitedForBriefly) {
+  // The game ends while a batch is on its way. Waiting a moment for the answer lets the acknowledged batch go
+  // from the outbox, so the next run does not post it again.
+  auto client = std::make_shared<testing::ScriptedHttpClient>();
+  OutboxOptions options = Options("http://127.0.0.1:9/collect");
+  options.http = client;
+  {
+    OutboxAnalyticsService service(options);
+    service.LogEvent("e1");
+    ASSERT_TRUE(WaitFor([&] { return client->Sent() == 1; }));
+    service.LogEvent("e2");  // waits behind the batch under way
+    std::thread network([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      client->Answer(200);
+    });
+    service.FinishUploads(std::chrono::seconds(5));
+    network.join();
+    EXPECT_EQ(client->Sent(), 1) << "nothing new goes out once the uploads are finishing";
+  }
+  std::vector<std::string> left;
+  for (auto& r : OnDisk()) left.push_back(r.name);
+  EXPECT_THAT(left, ::testing::ElementsAre("e2"));
 }
 
 }  // namespace

@@ -42,9 +42,10 @@ TEST(PauseScheduleTest, SendsThePauseAndTheResumeAtTheirGameTimes) {
   ASSERT_TRUE(world.Load("S"));
   auto* listener = world.Find("L")->GetComponent<PauseListener>();
   PauseSchedule schedule(world.engine(), 1.0, 1.1);
-  world.engine().AddModule(&schedule);
-  world.Step(12);
-  world.engine().RemoveModule(&schedule);
+  {
+    Registration scheduled = world.engine().AddModule(ModulePhase::Services, schedule);
+    world.Step(12);
+  }
 
   ASSERT_EQ(listener->notices.size(), 2u);
   EXPECT_EQ(listener->notices[0], std::make_pair(true, 1.0));

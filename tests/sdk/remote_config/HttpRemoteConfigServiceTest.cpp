@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "sdk/remote_config/HttpRemoteConfigService.h"
@@ -16,12 +16,12 @@ using namespace std::chrono;
 using testing::LocalHttpServer;
 using testing::TempFolder;
 
-// Waits for a task on the test's thread: a continuation (on the worker) fulfils the promise.
+// Waits for a task on the test's (main) thread, where its continuation runs.
 template <class T>
 void Await(const Task<T>& task) {
-  std::promise<void> done;
-  task.ContinueWith([&](Task<T>) { done.set_value(); });
-  ASSERT_EQ(done.get_future().wait_for(seconds(10)), std::future_status::ready);
+  auto done = std::make_shared<bool>(false);
+  task.ContinueWith([done](Task<T>) { *done = true; });
+  ASSERT_TRUE(testing::WaitFor([&] { return *done; }));
 }
 
 class HttpRemoteConfigServiceTest : public ::testing::Test {

@@ -2,9 +2,11 @@
 // never passes an address a transfer would refuse, nor refuses one it would take.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "sdk/remote_config/HttpClient.h"
+#include "tests/sdk/remote_config/LocalHttpServer.h"
 
 namespace wc::sdk {
 namespace {
@@ -56,11 +58,15 @@ TEST(HttpUrlTest, TakesWhatTheTransferTakes) {
 }
 
 TEST(HttpUrlTest, AnInvalidAddressFailsTheRequestWithoutAnAnswer) {
+  auto client = CreatePlatformHttpClient();
   HttpRequest request;
   request.url = "gopher://example.com/";
-  HttpResponse response = SendHttpRequest(request);
-  EXPECT_EQ(response.status, 0);
-  EXPECT_EQ(response.error, "the address is not a valid http or https address");
+  std::optional<HttpResponse> answer;
+  client->Send(request, [&](HttpResponse response) { answer = std::move(response); });
+  EXPECT_FALSE(answer) << "a completion never runs inside Send";
+  ASSERT_TRUE(testing::WaitFor([&] { return answer.has_value(); }));
+  EXPECT_EQ(answer->status, 0);
+  EXPECT_EQ(answer->error, "the address is not a valid http or https address");
 }
 
 }  // namespace

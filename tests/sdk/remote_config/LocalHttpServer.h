@@ -8,6 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/MainThread.h"
+#include "engine/core/WorkQueue.h"
+
 namespace wc::sdk::testing {
 
 class LocalHttpServer {
@@ -55,15 +58,19 @@ inline int ClosedPort() {
   return port;
 }
 
-// Polls `done` until it holds or `limitSeconds` of wall time pass; returns whether it held.
+// Polls `done` until it holds or `limitSeconds` of wall time pass; returns whether it held. Meanwhile it does
+// what a frame would for the services: runs the main loop's share of queued work and takes in what workers
+// handed back to the main thread.
 template <class Pred>
 bool WaitFor(Pred done, double limitSeconds = 10) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-  while (!done()) {
+  for (;;) {
+    WorkQueue::RunMainLoopSlice(std::chrono::milliseconds(1));
+    MainThread::Drain();
+    if (done()) return true;
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return true;
 }
 
 }  // namespace wc::sdk::testing

@@ -1,0 +1,321 @@
+#include "app/GameSession.h"
+
+#include <chrono>
+#include <exception>
+#include <iostream>
+
+#include "app/Boot.h"
+#include "app/ScenePreload.h"
+#include "app/ServiceHost.h"
+#include "engine/core/Assets.h"
+#include "engine/core/ClockHold.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Trace.h"
+#include "engine/core/WorkQueue.h"
+#include "engine/platform/Display.h"
+#include "engine/physics/LayerCollisionTable.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/render/Camera.h"
+#include "engine/scene_io/SceneFiles.h"
+#include "engine/tween/TweenModule.h"
+#include "engine/ui/UiSystem.h"
+#include "game/bot/AutoplayBot.h"
+#include "sdk/notifications/PauseSchedule.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/prefs/web/SaveFlush.h"
+#endif
+
+namespace wc::app {
+namespace {
+
+// While the clock is held, each call takes this much of queued main-loop work, and Idle waits at most this long.
+constexpr auto kHeldSlice = std::chrono::milliseconds(5);
+
+std::uint32_t SeedFrom(const Settings& settings) {
+  auto seed = settings.GetInt("engine.random_seed");
+  if (seed != 0) return static_cast<std::uint32_t>(seed);
+  return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+void TracePrefsWrites(prefs::PrefsStore& store) {
+  store.SetWriteListener([](std::string_view key, const std::optional<prefs::Value>& value) {
+#ifdef __EMSCRIPTEN__
+    // Committed: the page's storage gets it now (a write is durable when the flush completes).
+    web::RequestSaveFlush();
+#endif
+    if (!Trace::IsOpen()) return;
+    if (!value) {
+      Trace::Record("prefs", {{"key", std::string(key)}, {"deleted", true}});
+    } else if (auto* i = std::get_if<std::int32_t>(&*value)) {
+      Trace::Record("prefs", {{"key", std::string(key)}, {"value", std::int64_t{*i}}});
+    } else {
+      Trace::Record("prefs", {{"key", std::string(key)}, {"value", std::get<std::string>(*value)}});
+    }
+  });
+}
+
+struct Prepared {
+  std::unique_ptr<prefs::PrefsStore> store;
+  std::string storeError;
+  std::unique_ptr<ServiceHost> services;
+};
+
+Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir, bool headless,
+                 const std::string& firstScene) {
+  Prepared prepared;
+  try {
+    std::filesystem::create_directories(dataDir);
+    prepared.store = prefs::PrefsStore::Open(dataDir);
+  } catch (const std::exception& e) {
+    prepared.storeError = e.what();
+    return prepared;
+  }
+  prefs::PlayerPrefs::SetStore(prepared.store.get());
+  TracePrefsWrites(*prepared.store);
+  try {
+    prepared.services = std::make_unique<ServiceHost>(settings, dataDir, headless);
+  } catch (...) {
+    prefs::PlayerPrefs::SetStore(nullptr);  // the store goes with this frame
+    throw;
+  }
+  PreloadSceneModels(Assets::Root(), firstScene);
+  return prepared;
+}
+
+}  // namespace
+
+// Declared in the order of their making; Finish takes them down in the reverse order, explicitly.
+struct GameSession::Parts {
+  RunOptions options;
+  Settings& settings = Settings::Global();
+  bool traceOpened = false;
+  Prepared prepared;
+  std::unique_ptr<Display> display;
+  EngineOptions engineOptions;
+  std::unique_ptr<Engine> engine;
+  std::shared_ptr<SceneFiles> files;
+  std::unique_ptr<PhysicsWorld> physics;
+  std::unique_ptr<tween::TweenModule> tweens;
+  std::unique_ptr<ui::UiModule> ui;
+  std::unique_ptr<AutoplayBot> bot;
+  std::unique_ptr<notifications::PauseSchedule> pauses;
+  std::shared_ptr<ClockHold> clockHold;
+  bool running = false;  // frames may run
+  bool firstSceneLoaded = false;
+  bool finished = false;
+  bool botReported = false;
+  int frames = 0;
+  int exitCode = 0;
+
+  bool ShouldEnd() const {
+    return engine->quitRequested() || (options.frames >= 0 && frames >= options.frames);
+  }
+  bool ClockHeld() const { return clockHold && clockHold->Held(); }
+  bool WallClock() const { return display && !options.headless; }
+  // Once, when the run's frames end (or at Finish for a run cut short).
+  void ReportBot() {
+    if (!bot || botReported) return;
+    botReported = true;
+    std::cout << bot->Summary().ToJson() << std::endl;
+  }
+};
+
+GameSession::GameSession(RunOptions options) : parts_(std::make_unique<Parts>()) {
+  parts_->options = std::move(options);
+}
+
+GameSession::~GameSession() { Finish(); }
+
+bool GameSession::Start() {
+  Parts& p = *parts_;
+  const RunOptions& options = p.options;
+  if (options.traceFile && !Trace::Open(options.traceFile->string())) {
+    std::cerr << "wendlecove: cannot write the trace file " << options.traceFile->string() << "\n";
+    p.exitCode = 2;
+    return false;
+  }
+  p.traceOpened = true;
+
+  // The save store, the services and the first scene's models need no display: they are made ready on a
+  // work queue while the display opens, which is most of the start-up. Without worker threads they are made
+  // once the display is open.
+  std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
+  const std::string first = options.scene.empty() ? p.settings.GetString("engine.first_scene") : options.scene;
+  std::exception_ptr prepareFailure;
+  WorkQueue preparing("start-up");
+  preparing.Post([&] {
+    try {
+      p.prepared = Prepare(p.settings, dataDir, options.headless, first);
+    } catch (...) {
+      prepareFailure = std::current_exception();
+    }
+  });
+
+  // --- display (picture): a window, or an offscreen surface when only screenshots are asked for headless.
+  if (!options.headless || options.screenshotDir) {
+    DisplayOptions displayOptions;
+    displayOptions.fullscreen = options.fullscreen;
+    displayOptions.screenshotDir = options.screenshotDir;
+    displayOptions.offscreen = options.headless;
+    displayOptions.programCacheDir = dataDir / "shader-cache";
+    p.display = Display::Create(displayOptions);
+    if (!p.display && !options.headless) Log::Warning("No display could be opened; running headless.");
+  }
+  // --- end display
+
+  // Start-up itself may wait for its own preparation: no frame runs yet.
+  preparing.WaitIdle();
+  preparing.Shutdown();
+  if (prepareFailure) {
+    try {
+      std::rethrow_exception(prepareFailure);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("The game's services could not be made ready: ") + e.what());
+    } catch (...) {
+      Log::Error("The game's services could not be made ready: an unknown error");
+    }
+    p.exitCode = 1;
+    return false;
+  }
+  if (!p.prepared.store) {
+    Log::Error("The save store cannot be opened: " + p.prepared.storeError);
+    p.exitCode = 1;
+    return false;
+  }
+  ServiceHost& services = *p.prepared.services;
+  services.StartSound(options.headless);
+  p.clockHold = services.clockHold();
+
+  p.engineOptions.headless = options.headless || !p.display;
+  p.engineOptions.fixedDeltaTime = static_cast<float>(p.settings.GetDouble("engine.fixed_delta_time"));
+  p.engineOptions.randomSeed = SeedFrom(p.settings);
+  p.engine = std::make_unique<Engine>(p.engineOptions);
+  Engine& engine = *p.engine;
+  p.files = std::make_shared<SceneFiles>(Assets::Root());
+  SceneFiles::SetCurrent(p.files.get());
+  engine.SetSceneSource(p.files);
+  engine.sceneLoaded().AddListener([](Scene& scene) { Trace::Record("scene", {{"name", scene.name()}}); });
+  PhysicsOptions physicsOptions;
+  physicsOptions.layers = LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"));
+  p.physics = std::make_unique<PhysicsWorld>(std::move(physicsOptions));
+  engine.AddModule(p.physics.get());
+  // Pointer events carry the world point under the finger, and UI conversions use the scene's main camera.
+  ui::UiSystem::Global().SetMainCamera([]() -> const ScreenProjector* { return Camera::main(); });
+  ui::UiSystem::Global().SetWorldRaycaster([physics = p.physics.get()](const Ray& ray) -> std::optional<Vector3> {
+    if (auto hit = physics->Raycast(ray.origin, ray.direction, 1000.0f)) return hit->point;
+    return std::nullopt;
+  });
+  // Tweens before the UI, so layout sees this frame's tweened values; both before the display draws.
+  p.tweens = std::make_unique<tween::TweenModule>();
+  p.ui = std::make_unique<ui::UiModule>(p.display != nullptr);
+  // The bot queues its pointer events before the UI routes them, so they land in the same frame.
+  if (options.autoplayLevels > 0) {
+    p.bot = std::make_unique<AutoplayBot>(AutoplayOptions{options.autoplayLevels,
+                                                          *ParseBotStrategy(options.botStrategy),
+                                                          p.engineOptions.randomSeed, true});
+    engine.AddModule(p.bot.get());
+  }
+  engine.AddModule(p.tweens.get());
+  engine.AddModule(p.ui.get());
+  if (p.display) engine.AddModule(p.display.get());
+  services.Attach(engine);
+  p.pauses = std::make_unique<notifications::PauseSchedule>(engine, options.pauseAt, options.resumeAt);
+  engine.AddModule(p.pauses.get());
+
+  if (!engine.LoadFirstScene(first)) {
+    p.exitCode = 1;
+    return false;
+  }
+  p.firstSceneLoaded = true;
+  // The loading scene holds the long-lived services (they have moved to the persistent scene as they woke);
+  // a run that starts elsewhere brings them along.
+  const bool haveServices = engine.activeScene().Find("Services") || engine.persistentScene().Find("Services");
+  if (!haveServices && !p.files->Instantiate("Services", nullptr)) p.exitCode = 1;
+  // A phone tells a starting app that it is in the foreground; behaviours hear it on the first frame.
+  engine.NotifyPause(false);
+  p.running = true;
+  return true;
+}
+
+bool GameSession::Frame() {
+  Parts& p = *parts_;
+  if (!p.running) return false;
+  if (p.ShouldEnd()) {
+    p.running = false;
+    p.ReportBot();
+    return false;
+  }
+  if (p.ClockHeld()) {
+    // The virtual clock waits for an answer on its way; the work that brings it in goes on meanwhile.
+    WorkQueue::RunMainLoopSlice(kHeldSlice);
+    MainThread::Drain();
+    return true;
+  }
+  p.engine->Frame(p.WallClock() ? std::optional<float>(p.display->FrameSeconds()) : std::nullopt);
+  Trace::SetGameTime(p.engine->unscaledFrameTime());
+  ++p.frames;
+  if (p.ShouldEnd()) {
+    p.running = false;
+    p.ReportBot();
+  }
+  return p.running;
+}
+
+void GameSession::NotifyPause(bool paused) {
+  Parts& p = *parts_;
+  if (!p.running) return;
+  p.engine->NotifyPause(paused);
+  if (!paused) return;
+  // The behaviours hear it now and save what they owe: a paused app may be closed without another frame.
+  p.engine->Frame(p.WallClock() ? std::optional<float>(p.display->FrameSeconds()) : std::nullopt);
+  Trace::SetGameTime(p.engine->unscaledFrameTime());
+}
+
+void GameSession::Idle() {
+  Parts& p = *parts_;
+  if (p.running && p.clockHold) p.clockHold->WaitUntilFree(kHeldSlice);
+}
+
+int GameSession::Finish() {
+  Parts& p = *parts_;
+  if (p.finished) return p.exitCode;
+  p.finished = true;
+  p.running = false;
+  if (p.engine) {
+    Engine& engine = *p.engine;
+    if (p.firstSceneLoaded) {
+      p.ReportBot();
+      if (engine.quitRequested() && !p.bot) {
+        // Closing the window is leaving the app: behaviours hear the pause (and schedule what they owe).
+        engine.NotifyPause(true);
+        engine.Frame();
+      }
+    }
+    p.prepared.services->Detach(engine);
+    ui::UiSystem::Global().SetWorldRaycaster(nullptr);
+    ui::UiSystem::Global().SetMainCamera(nullptr);
+    SceneFiles::SetCurrent(nullptr);
+    p.pauses.reset();
+    p.bot.reset();
+    p.ui.reset();
+    p.tweens.reset();
+    p.physics.reset();
+    p.engine.reset();
+    p.files.reset();
+  }
+  p.clockHold.reset();
+  if (p.prepared.store) {
+    p.prepared.services.reset();
+    prefs::PlayerPrefs::SetStore(nullptr);
+  }
+  if (p.traceOpened) Trace::Close();
+  p.display.reset();
+  p.prepared.store.reset();
+  return p.exitCode;
+}
+
+}  // namespace wc::app

@@ -1,0 +1,189 @@
+#pragma once
+// The renderer's insides, shared by the files that each keep one part of a frame: ShaderPrograms.cpp (shader
+// programs, kept as driver binaries between runs), GpuResources.cpp (meshes, textures, render targets and the
+// UI's textures on the GPU), ScenePass.cpp (what the cameras see), UiPass.cpp (the UI's draw list over it);
+// Renderer.cpp sets the context up and runs a frame. It names GL: only those files include it.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/GlApi.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ProgramBinaryCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace wc {
+
+namespace ui {
+struct UiTexture;
+}
+
+class Camera;
+class Light;
+class MeshRenderer;
+class WorldDrawable;
+struct SpriteBatch;
+
+namespace render_detail {
+
+struct GpuMesh {
+  std::weak_ptr<const Mesh> source;
+  std::uint64_t version = ~0ull;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_INT;
+};
+
+// One compiled variant of the lit shaders, with its uniform locations and the values last given to the ones
+// that change per draw (so unchanged ones are not sent again).
+struct LitProgram {
+  GLuint program = 0;
+  bool tried = false;
+  GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uTime = -1, uBaseColor = -1, uUseVertexColor = -1,
+        uTexture = -1, uToLight = -1, uLightColor = -1, uAmbient = -1, uCameraPosition = -1, uShading = -1;
+  std::uint64_t cameraPass = 0;  // the camera pass whose view and light uniforms it holds
+  Color baseColor{-1, -1, -1, -1};
+  int useVertexColor = -1;
+  int shading = -1;
+};
+
+struct SpriteProgram {
+  GLuint program = 0;
+  GLint uViewProj = -1, uTexture = -1;
+};
+
+struct GpuTarget {
+  GLuint texture = 0, fbo = 0, depth = 0;
+  std::uint64_t pixelsVersion = 0;
+};
+
+struct GpuUiTexture {
+  GLuint texture = 0;
+  std::uint64_t version = ~0ull;
+};
+
+struct DrawItem {
+  const MeshRenderer* renderer;
+  Matrix4x4 model;
+  float viewDepth;
+};
+
+struct SpriteGpuVertex {
+  float x, y, z, u, v, r, g, b, a;
+};
+
+}  // namespace render_detail
+
+// The GPU records are the renderer's own vocabulary; its parts use them unqualified.
+using namespace render_detail;
+
+struct Renderer::Impl {
+  static constexpr int kShadings = 4;
+  bool ready = false;
+  bool gles = false;
+  // [water][textured], compiled the first time a frame needs them; the plain looks share one.
+  LitProgram lit[2][2];
+  SpriteProgram sprite;
+  GLuint spriteVao = 0, spriteVbo = 0;
+  GLsync frameFence = nullptr;
+  std::uint64_t cameraPass = 0;
+  // What is bound, so a draw only changes what differs from the one before.
+  GLuint boundProgram = 0, boundTexture = 0, boundVao = 0;
+  GLuint whiteTexture = 0, dotTexture = 0;
+  std::unordered_map<std::uint64_t, GpuMesh> meshes;
+  std::map<std::string, GLuint> fileTextures;
+  std::set<std::string> missingTextures;
+  std::map<std::uint32_t, GpuTarget> targets;
+  std::map<std::uint32_t, GpuUiTexture> uiTextures;
+  std::uint64_t uiGeneration = ~0ull;
+  RenderStats stats;
+  int frame = 0;
+
+  std::vector<std::uint8_t> expanded;  // a coverage texture as RGBA, on its way to the GPU
+  ProgramBinaryCache binaries;
+  bool binariesUsable = false;  // a cache folder was given and the context hands out program binaries
+  std::string driverIdentity;
+
+  // Per-frame scene lists.
+  std::vector<Camera*> cameras;
+  std::vector<const MeshRenderer*> renderers;
+  std::vector<const WorldDrawable*> drawables;
+  const Light* light = nullptr;
+
+  // ------------------------------------------------------------ programs (ShaderPrograms.cpp)
+
+  GLuint BuildProgram(const char* vs, const char* fs, const std::string& defines = {});
+  // A program from an earlier run's binary, or 0 (none kept, or the driver refuses it: then it is built anew).
+  GLuint LoadCachedProgram(const std::string& key);
+  void StoreProgram(GLuint p, const std::string& key);
+  // The lit program for a shading and texture use; null (after one error line) when it does not build.
+  LitProgram* Lit(Shading shading, bool textured);
+
+  // ------------------------------------------------------------ bindings
+
+  void UseProgram(GLuint p) {
+    if (boundProgram != p) glUseProgram(p);
+    boundProgram = p;
+  }
+  void BindTexture(GLuint t) {
+    if (boundTexture != t) glBindTexture(GL_TEXTURE_2D, t);
+    boundTexture = t;
+  }
+  void BindVertexArray(GLuint v) {
+    if (boundVao != v) glBindVertexArray(v);
+    boundVao = v;
+  }
+  // After code that binds behind the trackers' back (render-target set-up, deleted names that may come back):
+  // the next bind of each kind is then always made.
+  void ForgetBindings() { boundProgram = boundTexture = boundVao = kUnknownBinding; }
+  static constexpr GLuint kUnknownBinding = ~0u;
+
+  // ------------------------------------------------------------ GPU resources (GpuResources.cpp)
+
+  GLuint MakeTexture(int w, int h, const std::uint8_t* rgba, bool linear, bool repeat);
+  GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
+  void PruneMeshes();
+  GLuint FileTexture(const std::string& name);
+  void SyncRenderTargets();
+  // Sends a frame's sprite vertices in one buffer upload; draws then take ranges of it.
+  void UploadSprites(const std::vector<SpriteGpuVertex>& v);
+  GLuint UiTexture(const ui::UiTextureRef& ref);
+  GLuint ExternalUiTexture(GpuUiTexture& g, const ui::UiTexture& t);
+  void PruneUiTextures();
+
+  // ------------------------------------------------------------ the scene pass (ScenePass.cpp)
+
+  void Collect(Engine& engine);
+  void DrawCamera(Camera& cam, int fbWidth, int fbHeight, float time);
+
+  // The camera pass's view and light, given to each lit variant the first time the pass draws with it.
+  struct PassUniforms {
+    Matrix4x4 viewProj;
+    float time = 0;
+    Vector3 cameraPosition, toLight, lightColor, ambient;
+  } pass;
+
+  void DrawMesh(const DrawItem& item);
+  void DrawSprites(Camera& cam, const Matrix4x4& viewProj);
+
+  // ------------------------------------------------------------ the UI pass (UiPass.cpp)
+
+  void DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeight);
+
+  // ------------------------------------------------------------ the frame (Renderer.cpp)
+
+  bool Initialize(const std::filesystem::path& programCacheFolder);
+  // At most one frame queued behind the one being drawn. Without a present that waits (an offscreen surface
+  // swaps as a no-op), a software rasteriser would otherwise pile up every submitted frame in memory.
+  void ThrottleFrames();
+};
+
+}  // namespace wc
