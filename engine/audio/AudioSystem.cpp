@@ -10,7 +10,6 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/NoThreads.h"
 #include "engine/core/PluginLibrary.h"
 #include "engine/platform/SdlSubsystems.h"
 
@@ -85,8 +84,9 @@ void AudioSystem::Start(bool headless) {
 }
 
 void AudioSystem::StartInBackground() {
-#ifdef WC_NO_THREADS
-  // A browser opens its audio context at once (it starts suspended until the player's first touch).
+#ifdef __EMSCRIPTEN__
+  // A page's audio belongs to its main thread, threads or not; the browser opens the audio context at once
+  // (suspended until the player's first touch).
   Start(false);
 #else
   if (started_) return;
