@@ -4,6 +4,9 @@
 Module['noInitialRun'] = true;
 
 (function () {
+  // A build with threads loads this file into its workers too; the page's start-up is the page's alone.
+  if (Module['ENVIRONMENT_IS_PTHREAD'] || typeof window === 'undefined') return;
+
   // Names on the page's address that are flags of the run; any other name with a dot is a setting (--set).
   var flags = { autoplay: '--autoplay', seed: '--seed', bot: '--bot', scene: '--scene', frames: '--frames' };
 

@@ -182,6 +182,7 @@ async function memory(browser, a) {
   } finally {
     await browser.close();
   }
+  process.exit(0);
 })().catch((e) => {
   console.error(e && e.stack ? e.stack : e);
   process.exit(1);

@@ -92,6 +92,11 @@ class PageRun {
       const where = msg.type() === 'error' && msg.location() && msg.location().url ? ` (${msg.location().url})` : '';
       run.note(msg.type(), msg.text() + where);
     });
+    // A link the game opens (a new tab) is noted and closed: the test stays on the game's page.
+    page.on('popup', (popup) => {
+      run.note('harness', '[harness] the page opened ' + (popup ? popup.url() : 'a window'));
+      if (popup) popup.close().catch(() => {});
+    });
     page.on('pageerror', (err) => run.note('pageerror', String(err && err.stack ? err.stack : err)));
     page.on('requestfailed', (req) => run.note('requestfailed', req.url() + ' ' + (req.failure() || {}).errorText));
     page.on('response', (res) => {
@@ -141,15 +146,20 @@ class PageRun {
     if (seen) return Promise.resolve(seen);
     if (this.stopped) return Promise.reject(new Error('the page stopped: ' + this.stopped));
     return new Promise((resolve, reject) => {
-      const w = { re, resolve, reject };
-      this.waiters.push(w);
-      setTimeout(() => {
+      // The timer goes when the wait ends either way: a pending one would keep node from exiting.
+      const timer = setTimeout(() => {
         const i = this.waiters.indexOf(w);
         if (i >= 0) {
           this.waiters.splice(i, 1);
           reject(new Error(`no console line matching ${re} within ${timeoutMs / 1000} s`));
         }
       }, timeoutMs);
+      const w = {
+        re,
+        resolve: (line) => { clearTimeout(timer); resolve(line); },
+        reject: (error) => { clearTimeout(timer); reject(error); },
+      };
+      this.waiters.push(w);
     });
   }
 
@@ -162,8 +172,13 @@ class PageRun {
 
   async screenshot(file) {
     fs.mkdirSync(path.dirname(file), { recursive: true });
-    await this.page.screenshot({ path: file });
+    await within(this.page.screenshot({ path: file }), 30000, 'a screenshot');
     return file;
+  }
+
+  // An input event is acknowledged once the page has handled it: a page whose main thread hangs never does.
+  async input(params) {
+    await within(this.cdp.send('Input.dispatchTouchEvent', params), 30000, `a ${params.type} event`);
   }
 
   // The canvas' box in CSS pixels.
@@ -181,13 +196,13 @@ class PageRun {
   async touchDrag(pathFn, steps = 30, stepMs = 16) {
     const p0 = pathFn(0);
     const point = (p) => [{ x: Math.round(p.x), y: Math.round(p.y), radiusX: 4, radiusY: 4, force: 1, id: 1 }];
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(p0) });
+    await this.input({ type: 'touchStart', touchPoints: point(p0) });
     for (let i = 1; i <= steps; i++) {
       await sleep(stepMs);
-      await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(pathFn(i / steps)) });
+      await this.input({ type: 'touchMove', touchPoints: point(pathFn(i / steps)) });
     }
     await sleep(stepMs);
-    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await this.input({ type: 'touchEnd', touchPoints: [] });
   }
 
   async tap(x, y) {
@@ -196,8 +211,8 @@ class PageRun {
 
   // The colour of one CSS pixel of the page as drawn (from a screenshot of that pixel).
   async pixel(x, y) {
-    const png = await this.page.screenshot({ clip: { x: Math.round(x), y: Math.round(y), width: 1, height: 1 },
-                                             type: 'png' });
+    const png = await within(this.page.screenshot({ clip: { x: Math.round(x), y: Math.round(y), width: 1, height: 1 },
+                                                    type: 'png' }), 30000, 'reading a pixel');
     return firstPixelOfPng(Buffer.from(png));
   }
 
@@ -207,13 +222,22 @@ class PageRun {
   }
 
   async close() {
-    await this.context.close().catch(() => {});
+    await within(this.context.close(), 30000, 'closing the page').catch(() => {});
   }
 
   writeLog(file) {
     fs.mkdirSync(path.dirname(file), { recursive: true });
     fs.writeFileSync(file, this.lines.map((l) => `${(l.ms / 1000).toFixed(3).padStart(8)} ${l.type.padEnd(8)} ${l.text}`).join('\n') + '\n');
   }
+}
+
+// The promise, or an error once `ms` have passed: the page stopped answering.
+function within(promise, ms, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the page did not answer ${what} within ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
 function sleep(ms) {
@@ -251,4 +275,4 @@ function median(values) {
   return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
 }
 
-module.exports = { launch, PageRun, PHONE, sleep, median };
+module.exports = { launch, PageRun, PHONE, sleep, median, within };

@@ -7,7 +7,7 @@
 'use strict';
 
 const path = require('path');
-const { launch, PageRun, sleep } = require('./harness');
+const { launch, PageRun, sleep, within } = require('./harness');
 
 function parseArgs(argv) {
   const a = { target: 'bare', url: '', out: 'build/web-test', levels: 3, seed: 1, bot: 'aim' };
@@ -21,6 +21,7 @@ function parseArgs(argv) {
 }
 
 const results = [];
+let current = null; // { run, out }: where a failing step leaves a picture of the page
 async function step(name, fn) {
   const t0 = Date.now();
   try {
@@ -31,6 +32,10 @@ async function step(name, fn) {
   } catch (e) {
     results.push({ name, ok: false, detail: e.message, s: (Date.now() - t0) / 1000 });
     console.log(`FAIL ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s): ${e.message}`);
+    if (current) {
+      const file = path.join(current.out, 'FAILED-' + name.replace(/[^a-z0-9]+/gi, '-') + '.png');
+      await current.run.screenshot(file).catch(() => {});
+    }
     return false;
   }
 }
@@ -54,6 +59,7 @@ async function canvasChecks(run) {
 
 async function testBare(browser, a) {
   const run = await PageRun.open(browser);
+  current = { run, out: a.out };
   await step('bare: first frame', async () => {
     await run.goto(a.url);
     const ms = await run.waitForFirstFrame(60000, 0);
@@ -151,6 +157,7 @@ function screenshotsAtMarkers(run, out, prefix) {
 async function testGame(browser, a) {
   // One browser context for the whole run: its IndexedDB is where the progress is kept between loads.
   const run = await PageRun.open(browser);
+  current = { run, out: a.out };
   let afterBot = null;
 
   await step('game: first frame', async () => {
@@ -224,11 +231,10 @@ async function testGame(browser, a) {
     if (end instanceof Error) throw new Error(`the level was not decided after ${drags} drags: ${end.message}`);
     await sleep(2000);
     await run.screenshot(path.join(a.out, 'game-touch-result.png'));
-    // Next leads to the title, or first to an interstitial: either is a screen worth a picture.
-    for (let i = 0; i < 3; i++) {
-      await run.tap(spot.x, spot.y);
-      await sleep(1500);
-    }
+    // Next leads to the title, or first to an interstitial: either is a screen worth a picture. One tap only:
+    // the interstitial's Install button sits where Next was.
+    await run.tap(spot.x, spot.y);
+    await sleep(3000);
     await run.screenshot(path.join(a.out, 'game-touch-after-result.png'));
     await durable(run);
     const after = await prefs(run);
@@ -266,7 +272,7 @@ async function testGame(browser, a) {
     else if (a.target === 'game') await testGame(browser, a);
     else throw new Error('--target is bare or game');
   } finally {
-    await browser.close();
+    await within(browser.close(), 30000, 'closing the browser').catch(() => browser.process() && browser.process().kill('SIGKILL'));
   }
   const failed = results.filter((r) => !r.ok);
   console.log(`${a.target}: ${results.length - failed.length} of ${results.length} steps passed; screenshots and console in ${a.out}`);
