@@ -41,6 +41,14 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterFxComponents(registry);
 }
 
+// A page may start threads only when it is built with them and served cross-origin isolated; without them its
+// queued work runs on the main loop.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkerThreadsByDefault = false;
+#else
+constexpr bool kWorkerThreadsByDefault = true;
+#endif
+
 void ApplyAllSettings(const Settings& settings) {
   ui::ApplyUiSettings(settings);
   WorkQueue::SetDefaultMode(settings.GetBool("engine.worker_threads") ? WorkMode::Threaded : WorkMode::MainLoop);
@@ -50,7 +58,7 @@ void DefineAllSettings(Settings& settings) {
   settings.Define("engine.fixed_delta_time", 0.02, "seconds per fixed physics step");
   settings.Define("engine.random_seed", std::int64_t{0}, "seed of the game's random source; 0 takes one from the clock");
   settings.Define("engine.first_scene", std::string("LoadingScene"), "scene a run starts in");
-  settings.Define("engine.worker_threads", true,
+  settings.Define("engine.worker_threads", kWorkerThreadsByDefault,
                   "false runs queued work (file reads, service work) on the main loop, a share of every frame, with "
                   "no worker threads, as the browser build does; network transfers and the desktop's notification "
                   "service keep threads of their own");

@@ -25,6 +25,9 @@
 #include "engine/ui/UiSystem.h"
 #include "game/bot/AutoplayBot.h"
 #include "sdk/notifications/PauseSchedule.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/prefs/web/SaveFlush.h"
+#endif
 
 namespace wc::app {
 namespace {
@@ -40,6 +43,10 @@ std::uint32_t SeedFrom(const Settings& settings) {
 
 void TracePrefsWrites(prefs::PrefsStore& store) {
   store.SetWriteListener([](std::string_view key, const std::optional<prefs::Value>& value) {
+#ifdef __EMSCRIPTEN__
+    // Committed: the page's storage gets it now (a write is durable when the flush completes).
+    web::RequestSaveFlush();
+#endif
     if (!Trace::IsOpen()) return;
     if (!value) {
       Trace::Record("prefs", {{"key", std::string(key)}, {"deleted", true}});
@@ -100,6 +107,7 @@ struct GameSession::Parts {
   bool running = false;  // frames may run
   bool firstSceneLoaded = false;
   bool finished = false;
+  bool botReported = false;
   int frames = 0;
   int exitCode = 0;
 
@@ -107,6 +115,13 @@ struct GameSession::Parts {
     return engine->quitRequested() || (options.frames >= 0 && frames >= options.frames);
   }
   bool ClockHeld() const { return clockHold && clockHold->Held(); }
+  bool WallClock() const { return display && !options.headless; }
+  // Once, when the run's frames end (or at Finish for a run cut short).
+  void ReportBot() {
+    if (!bot || botReported) return;
+    botReported = true;
+    std::cout << bot->Summary().ToJson() << std::endl;
+  }
 };
 
 GameSession::GameSession(RunOptions options) : parts_(std::make_unique<Parts>()) {
@@ -231,6 +246,7 @@ bool GameSession::Frame() {
   if (!p.running) return false;
   if (p.ShouldEnd()) {
     p.running = false;
+    p.ReportBot();
     return false;
   }
   if (p.ClockHeld()) {
@@ -239,12 +255,24 @@ bool GameSession::Frame() {
     MainThread::Drain();
     return true;
   }
-  const bool wallClock = p.display && !p.options.headless;
-  p.engine->Frame(wallClock ? std::optional<float>(p.display->FrameSeconds()) : std::nullopt);
+  p.engine->Frame(p.WallClock() ? std::optional<float>(p.display->FrameSeconds()) : std::nullopt);
   Trace::SetGameTime(p.engine->unscaledFrameTime());
   ++p.frames;
-  if (p.ShouldEnd()) p.running = false;
+  if (p.ShouldEnd()) {
+    p.running = false;
+    p.ReportBot();
+  }
   return p.running;
+}
+
+void GameSession::NotifyPause(bool paused) {
+  Parts& p = *parts_;
+  if (!p.running) return;
+  p.engine->NotifyPause(paused);
+  if (!paused) return;
+  // The behaviours hear it now and save what they owe: a paused app may be closed without another frame.
+  p.engine->Frame(p.WallClock() ? std::optional<float>(p.display->FrameSeconds()) : std::nullopt);
+  Trace::SetGameTime(p.engine->unscaledFrameTime());
 }
 
 void GameSession::Idle() {
@@ -260,7 +288,7 @@ int GameSession::Finish() {
   if (p.engine) {
     Engine& engine = *p.engine;
     if (p.firstSceneLoaded) {
-      if (p.bot) std::cout << p.bot->Summary().ToJson() << std::endl;
+      p.ReportBot();
       if (engine.quitRequested() && !p.bot) {
         // Closing the window is leaving the app: behaviours hear the pause (and schedule what they owe).
         engine.NotifyPause(true);

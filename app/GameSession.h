@@ -26,6 +26,9 @@ class GameSession {
   // Between frames: while a headless run's clock is held, waits a few milliseconds for the answer rather than
   // spin. Returns at once otherwise.
   void Idle();
+  // The platform's notice that the app leaves the foreground (true) or comes back (false), as a page's
+  // visibilitychange is. Leaving runs one frame at once, which is not counted as one of the run's frames.
+  void NotifyPause(bool paused);
   // Ends the run (once); returns the process exit code.
   int Finish();
 

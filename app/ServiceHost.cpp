@@ -9,7 +9,12 @@
 #include "sdk/analytics/OutboxAnalyticsService.h"
 #include "sdk/attribution/OutboxAttributionService.h"
 #include "sdk/haptics/SdlRumbleHaptics.h"
+#ifdef __EMSCRIPTEN__
+#include "sdk/haptics/web/VibrateHaptics.h"
+#include "sdk/links/web/BrowserLinkOpener.h"
+#else
 #include "sdk/links/XdgLinkOpener.h"
+#endif
 #include "sdk/notifications/NotificationSettings.h"
 #include "sdk/remote_config/HttpRemoteConfigService.h"
 
@@ -19,7 +24,7 @@ struct ServiceHost::Parts {
   std::shared_ptr<ClockHold> clockHold;
   std::shared_ptr<sdk::HouseAdService> ads;
   std::unique_ptr<notifications::DesktopNotificationService> notifications;
-  std::unique_ptr<links::XdgLinkOpener> links;
+  std::unique_ptr<links::LinkOpener> links;
   std::unique_ptr<haptics::HapticsService> haptics;
 };
 
@@ -50,9 +55,14 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
 
   parts_->notifications = notifications::CreateDesktopNotificationService(settings, dataDir);
   notifications::SetCurrentNotificationService(parts_->notifications.get());
+#ifdef __EMSCRIPTEN__
+  parts_->links = std::make_unique<links::BrowserLinkOpener>();
+  parts_->haptics = haptics::CreateBrowserHaptics(settings);
+#else
   parts_->links = links::XdgLinkOpener::FromSettings(settings);
-  links::SetCurrentLinkOpener(parts_->links.get());
   parts_->haptics = haptics::CreateHaptics(settings, headless);
+#endif
+  links::SetCurrentLinkOpener(parts_->links.get());
   haptics::SetCurrentHaptics(parts_->haptics.get());
 } catch (...) {
   // Half made (the exception goes on to the caller): nothing may stay installed that is about to go.

@@ -105,9 +105,19 @@ int main(int argc, char** argv) {
     settings.ApplyEnvironment();
     if (seed != 0) settings.Set("engine.random_seed", seed, "--seed");
     for (const std::string& s : sets) {
-      auto eq = s.find('=');
-      if (eq == std::string::npos || eq == 0) throw SettingsError("--set " + s + ": expected KEY=VALUE");
-      settings.SetFromText(s.substr(0, eq), s.substr(eq + 1), "--set");
+#ifdef __EMSCRIPTEN__
+      // A page's address carries whatever a link to it carried: a setting that is wrong there is reported and
+      // left out, and the game starts anyway.
+      try {
+#endif
+        auto eq = s.find('=');
+        if (eq == std::string::npos || eq == 0) throw SettingsError("--set " + s + ": expected KEY=VALUE");
+        settings.SetFromText(s.substr(0, eq), s.substr(eq + 1), "--set");
+#ifdef __EMSCRIPTEN__
+      } catch (const SettingsError& e) {
+        std::cerr << "wendlecove: " << e.what() << " (left out)\n";
+      }
+#endif
     }
   } catch (const SettingsError& e) {
     std::cerr << "wendlecove: " << e.what() << "\n";

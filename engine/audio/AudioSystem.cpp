@@ -68,6 +68,16 @@ int MixerVolume(float volume) {
   return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
 }
 
+// A page's audio belongs to its main thread, threads or not: there the device opens in a frame's share of the
+// main loop (the browser starts it suspended until the player's first touch).
+WorkMode OpenerMode() {
+#ifdef __EMSCRIPTEN__
+  return WorkMode::MainLoop;
+#else
+  return WorkQueue::DefaultMode();
+#endif
+}
+
 }  // namespace
 
 double AudioSystem::Now() {
@@ -84,7 +94,7 @@ void AudioSystem::StartInBackground() {
   if (started_) return;
   started_ = true;
   opening_ = std::make_shared<OpeningSlot>();
-  opener_ = std::make_unique<WorkQueue>("sound device");
+  opener_ = std::make_unique<WorkQueue>("sound device", OpenerMode());
   opener_->Post([slot = opening_] {
     DeviceOpening opening = OpenDevice();
     // SDL keeps per-thread error text that only its own threads free when they end.

@@ -2,6 +2,10 @@
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/console.h>
+#include <spdlog/sinks/base_sink.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +18,27 @@
 namespace wc {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A page's console keeps its own levels (and colours): errors go to console.error, warnings to console.warn.
+class BrowserConsoleSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(message, line);
+    std::string text(line.data(), line.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (message.level >= spdlog::level::err) {
+      emscripten_console_error(text.c_str());
+    } else if (message.level == spdlog::level::warn) {
+      emscripten_console_warn(text.c_str());
+    } else {
+      emscripten_console_log(text.c_str());
+    }
+  }
+  void flush_() override {}
+};
+#endif
+
 struct Registry {
   std::mutex mutex;
   std::map<int, std::shared_ptr<Log::Listener>> listeners;
@@ -22,7 +47,11 @@ struct Registry {
   std::shared_ptr<spdlog::logger> logger;
 
   Registry() {
+#ifdef __EMSCRIPTEN__
+    logger = std::make_shared<spdlog::logger>("wendlecove", std::make_shared<BrowserConsoleSink>());
+#else
     logger = spdlog::stderr_color_mt("wendlecove");
+#endif
     logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
   }
 };

@@ -3,6 +3,9 @@
 // are loaded the first time they are needed, so starting the game does not pay for linking them. A module is
 // looked for beside the installed binary (<prefix>/lib/wendlecove/lib<name>.so), or, for a binary of the build
 // tree, in the build tree's module folder; it is never unloaded.
+//
+// Builds without dynamic loading (the web) link their modules into the program instead: each exported
+// function enters itself in a table with WC_LINKED_MODULE_FUNCTION, and Load finds the module there by name.
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,12 @@ class PluginLibrary {
   }
   const std::string& path() const { return path_; }
 
+#ifdef WC_MODULES_LINKED_IN
+  // Enters an exported function of a module linked into the program (WC_LINKED_MODULE_FUNCTION does this
+  // before main).
+  static void RegisterLinkedFunction(const char* module, const char* symbol, void* address);
+#endif
+
  private:
   static void* LoadSymbol(std::string_view name, const char* symbol, std::string& error);
   PluginLibrary(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
@@ -31,3 +40,16 @@ class PluginLibrary {
 };
 
 }  // namespace wc
+
+// WC_LINKED_MODULE_FUNCTION(module, function), after a module's exported function: where modules are linked
+// in, enters `function` under its own name for module `module`; elsewhere it is nothing.
+#ifdef WC_MODULES_LINKED_IN
+#define WC_LINKED_MODULE_FUNCTION(module, function)                                                     \
+  namespace {                                                                                           \
+  [[maybe_unused]] const bool wc_linked_##function =                                                    \
+      (::wc::PluginLibrary::RegisterLinkedFunction(#module, #function, reinterpret_cast<void*>(&function)), \
+       true);                                                                                           \
+  }
+#else
+#define WC_LINKED_MODULE_FUNCTION(module, function)
+#endif

@@ -15,14 +15,22 @@
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/UiSystem.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/CanvasSize.h"
+#include "engine/platform/web/PageEvents.h"
+#endif
 
 namespace wc {
 namespace {
 
 bool HasDisplayServer() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#else
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);
+#endif
 }
 
 void SetContextAttributes(bool gles) {
@@ -41,7 +49,13 @@ void SetContextAttributes(bool gles) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+#ifdef __EMSCRIPTEN__
+  // An opaque canvas: the page never shows through where the UI leaves alpha below 1, and the browser's
+  // compositor need not blend it.
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+#endif
 }
 
 }  // namespace
@@ -149,8 +163,14 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen && !offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
-  // Desktop GL 3.3 core first, then GLES 3.0 (the phone profile, which the shaders also serve).
-  for (bool gles : {false, true}) {
+  // Desktop GL 3.3 core first, then GLES 3.0 (the phone profile, which the shaders also serve). WebGL 2 is
+  // GLES 3.0.
+#ifdef __EMSCRIPTEN__
+  constexpr bool kProfiles[] = {true};
+#else
+  constexpr bool kProfiles[] = {false, true};
+#endif
+  for (bool gles : kProfiles) {
     SetContextAttributes(gles);
     d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!d.window) {
@@ -168,8 +188,13 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
     return nullptr;
   }
   SDL_GL_MakeCurrent(d.window, d.context);
+#ifdef __EMSCRIPTEN__
+  // The browser's animation frames pace the loop; the canvas follows the page's layout.
+  web::FollowCanvasBox(d.window);
+#else
   // Offscreen surfaces report "not supported" here; nothing to do about it.
   if (SDL_GL_SetSwapInterval(offscreen ? 0 : 1) != 0 && !offscreen) SDL_GL_SetSwapInterval(0);
+#endif
   if (!d.renderer.Initialize(options.programCacheDir)) return nullptr;
   d.UpdateSize();
   d.lastFrame = std::chrono::steady_clock::now();
@@ -194,6 +219,8 @@ void Display::PollEvents() {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
+#ifndef __EMSCRIPTEN__
+          // A page pauses when it is hidden (web::RunMainLoop), not when its frame loses the focus.
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_FOCUS_LOST:
             d.SetPaused(true);
@@ -202,6 +229,7 @@ void Display::PollEvents() {
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             d.SetPaused(false);
             break;
+#endif
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
             d.UpdateSize();
@@ -264,6 +292,9 @@ void Display::Present() {
   if (!d.presented) {
     d.presented = true;
     Log::Info("First frame drawn");
+#ifdef __EMSCRIPTEN__
+    web::NoteFirstFrameDrawn();
+#endif
   }
 }
 

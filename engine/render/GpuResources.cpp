@@ -1,12 +1,11 @@
 // What the GPU holds for a frame: meshes, textures read from files, render targets and the UI's textures,
 // each made when first needed, brought up to date when its source changes and freed when the source is gone.
-#include <epoxy/gl.h>
-
 #include <stb/stb_image.h>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/ui/UiTextureRegistry.h"
 
@@ -193,6 +192,7 @@ GLuint Renderer::Impl::UiTexture(const ui::UiTextureRef& ref) {
     if (!t || t->width <= 0 || t->height <= 0 || t->pixels.size() != pixelCount * ui::BytesPerPixel(t->format))
       return whiteTexture;
     GpuUiTexture& g = uiTextures[ref.id];
+    if (t->externalImage != 0) return ExternalUiTexture(g, *t);
     if (g.version != t->version || !g.texture) {
       if (g.texture) glDeleteTextures(1, &g.texture);
       const std::uint8_t* rgba = t->pixels.data();
@@ -212,6 +212,17 @@ GLuint Renderer::Impl::UiTexture(const ui::UiTextureRef& ref) {
     return g.texture;
   }
   return whiteTexture;
+}
+
+// A picture the page holds: copied into the texture each time it changes. Until the page has one, the texture
+// shows the registry's pixels.
+GLuint Renderer::Impl::ExternalUiTexture(GpuUiTexture& g, const ui::UiTexture& t) {
+  if (!g.texture) g.texture = MakeTexture(t.width, t.height, t.pixels.data(), t.linearFilter, false);
+  if (g.version != t.version) {
+    BindTexture(g.texture);
+    if (gl::UploadExternalImage(t.externalImage)) g.version = t.version;
+  }
+  return g.texture;
 }
 
 void Renderer::Impl::PruneUiTextures() {

@@ -1,21 +1,20 @@
 // The renderer: it sets the context up and runs a frame, the scene pass then the UI pass (see RendererImpl.h).
 #include "engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/render/Shaders.h"
 
 namespace wc {
 
 bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder) {
-  gles = !epoxy_is_desktop_gl();
-  int version = epoxy_gl_version();
+  gles = !gl::IsDesktop();
+  int version = gl::Version();
   if ((!gles && version < 33) || (gles && version < 30)) {
     Log::Error("The renderer needs OpenGL 3.3 or OpenGL ES 3.0; this context has version " +
                std::to_string(version / 10) + "." + std::to_string(version % 10));
@@ -23,7 +22,7 @@ bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder)
   }
   binaries = ProgramBinaryCache(programCacheFolder);
   GLint binaryFormats = 0;
-  if (gles || version >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")) {
+  if (!gl::kWebGl && (gles || version >= 41 || gl::HasExtension("GL_ARB_get_program_binary"))) {
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
   }
   binariesUsable = binaries.enabled() && binaryFormats > 0;
@@ -79,6 +78,8 @@ bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder)
 }
 
 void Renderer::Impl::ThrottleFrames() {
+  // A browser paces the frames itself, and WebGL allows no wait on a fence.
+  if (gl::kWebGl) return;
   if (frameFence) {
     glClientWaitSync(frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
     glDeleteSync(frameFence);

@@ -3,8 +3,6 @@
 // programs, kept as driver binaries between runs), GpuResources.cpp (meshes, textures, render targets and the
 // UI's textures on the GPU), ScenePass.cpp (what the cameras see), UiPass.cpp (the UI's draw list over it);
 // Renderer.cpp sets the context up and runs a frame. It names GL: only those files include it.
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ProgramBinaryCache.h"
@@ -22,6 +21,10 @@
 #include "engine/ui/UiDrawList.h"
 
 namespace wc {
+
+namespace ui {
+struct UiTexture;
+}
 
 class Camera;
 class Light;
@@ -153,6 +156,7 @@ struct Renderer::Impl {
   // Sends a frame's sprite vertices in one buffer upload; draws then take ranges of it.
   void UploadSprites(const std::vector<SpriteGpuVertex>& v);
   GLuint UiTexture(const ui::UiTextureRef& ref);
+  GLuint ExternalUiTexture(GpuUiTexture& g, const ui::UiTexture& t);
   void PruneUiTextures();
 
   // ------------------------------------------------------------ the scene pass (ScenePass.cpp)

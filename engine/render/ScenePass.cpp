@@ -1,7 +1,5 @@
 // The scene pass: every camera draws the opaque meshes near to far, the transparent ones far to near, then the
 // particles and trails, into the screen or its render texture.
-#include <epoxy/gl.h>
-
 #include <algorithm>
 
 #include "engine/core/Engine.h"
@@ -9,6 +7,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderScene.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/render/WorldDrawable.h"
 

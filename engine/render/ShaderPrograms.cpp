@@ -1,8 +1,7 @@
 // Shader programs: built from the GLSL in Shaders.h for this context, or loaded from the driver binaries an
 // earlier run kept; the lit variants are built the first time a frame draws with them.
-#include <epoxy/gl.h>
-
 #include "engine/core/Log.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/render/Shaders.h"
 

@@ -1,9 +1,8 @@
 // The UI pass: the UI's draw list over the picture, in order, quads sharing a texture and clip drawn together.
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/GlApi.h"
 #include "engine/render/RendererImpl.h"
 
 namespace wc {

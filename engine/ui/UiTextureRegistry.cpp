@@ -43,6 +43,16 @@ bool UiTextureRegistry::Update(std::uint32_t id, int width, int height, std::vec
   it->second.height = height;
   it->second.format = format;
   it->second.pixels = std::move(pixels);
+  it->second.externalImage = 0;
+  ++it->second.version;
+  ++generation_;
+  return true;
+}
+
+bool UiTextureRegistry::ShowExternal(std::uint32_t id, std::uint32_t externalImage) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return false;
+  it->second.externalImage = externalImage;
   ++it->second.version;
   ++generation_;
   return true;

@@ -26,6 +26,10 @@ struct UiTexture {
   std::uint64_t version = 0;       // bumps on every change
   bool linearFilter = true;
   std::string name;
+  // Non-zero while the picture is held by the page rather than in `pixels` (a browser's video element, by the
+  // id the page knows it by): the renderer copies it from there into the texture, and `pixels` only fills
+  // the texture until the page has a picture.
+  std::uint32_t externalImage = 0;
 };
 
 class UiTextureRegistry {
@@ -42,6 +46,9 @@ class UiTextureRegistry {
   // Replaces the pixels (the size may change); false for an unknown id or wrong sizes.
   bool Update(std::uint32_t id, int width, int height, std::vector<std::uint8_t> pixels,
               UiPixelFormat format = UiPixelFormat::Rgba8);
+  // Shows the page's picture `externalImage` from now on (see UiTexture::externalImage), and marks a new one;
+  // false for an unknown id. An Update with pixels ends it.
+  bool ShowExternal(std::uint32_t id, std::uint32_t externalImage);
   // Loads a PNG/JPEG/TGA file through stb_image; 0 (and a logged error) on failure.
   std::uint32_t LoadFile(const std::string& path);
   // The same for a path below the asset folder; a file loaded before is shared, not loaded again.

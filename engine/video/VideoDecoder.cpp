@@ -77,6 +77,11 @@ bool VideoDecoder::Rewind(std::string& error) {
   return backend_ && backend_->Rewind(error);
 }
 
+std::uint32_t VideoDecoder::externalPicture() const { return backend_ ? backend_->externalPicture() : 0; }
+void VideoDecoder::SetOwnSoundVolume(float volume) {
+  if (backend_) backend_->SetOwnSoundVolume(volume);
+}
+
 bool VideoDecoder::DecodeSound(int rate, int channels, std::vector<std::int16_t>& samples, std::string& error) {
   if (!backend_) {
     samples.clear();

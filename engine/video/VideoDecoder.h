@@ -58,6 +58,10 @@ class VideoDecoder {
   // The whole sound track as 16-bit interleaved samples at `rate` Hz with `channels` channels.
   bool DecodeSound(int rate, int channels, std::vector<std::int16_t>& samples, std::string& error);
 
+  // Non-zero when the pictures stay with the decoder (the browser's video element); see VideoDecoderBackend.
+  std::uint32_t externalPicture() const;
+  void SetOwnSoundVolume(float volume);
+
  private:
   std::unique_ptr<VideoDecoderBackend> backend_;
 };

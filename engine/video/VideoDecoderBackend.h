@@ -32,10 +32,21 @@ class VideoDecoderBackend {
   virtual bool ConvertShown(int width, int height, std::vector<std::uint8_t>& rgba, std::string& error) = 0;
   virtual bool Rewind(std::string& error) = 0;
   virtual bool DecodeSound(int rate, int channels, std::vector<std::int16_t>& samples, std::string& error) = 0;
+
+  // A backend whose clip plays by itself (a browser's video element) keeps its pictures where they are
+  // decoded: externalPicture() names the shown one for UiTextureRegistry::ShowExternal, and ConvertShown is
+  // not asked. Its sound plays with it, at SetOwnSoundVolume's volume (0 silences it), and hasSound() is false.
+  virtual std::uint32_t externalPicture() const { return 0; }
+  virtual void SetOwnSoundVolume(float) {}
 };
 
 using CreateVideoDecoderFn = VideoDecoderBackend* (*)();
+#ifdef __EMSCRIPTEN__
+// On the web the browser's video element decodes (engine/video/web).
+inline constexpr const char* kVideoDecoderModule = "wc_video_browser";
+#else
 inline constexpr const char* kVideoDecoderModule = "wc_video_ffmpeg";
+#endif
 inline constexpr const char* kCreateVideoDecoderSymbol = "wc_create_video_decoder";
 
 }  // namespace wc

@@ -332,6 +332,14 @@ void VideoPlayer::WritePicture() {
     w = target->width;
     h = target->height;
   }
+  if (const std::uint32_t external = decoder_->externalPicture()) {
+    // The picture stays in the browser, which the renderer copies it from; the clip's own sound follows the
+    // player's settings.
+    decoder_->SetOwnSoundVolume(playAudio_ && !AudioSystem::Global().muted() ? volume_ : 0.0f);
+    ++picture_.version;
+    if (target) registry.ShowExternal(targetTexture_, external);
+    return;
+  }
   std::string error;
   if (!decoder_->ConvertShown(w, h, picture_.rgba, error)) {
     Fail("cannot convert a picture of \"" + clipName_ + "\": " + error);

@@ -8,6 +8,8 @@
 // Where the frames go: with a target texture set (an id of ui::UiTextureRegistry), every new frame is
 // written into that texture at the texture's own size, scaled when the clip's size differs; a UI RawImage
 // showing that texture shows the video. Without one, currentFrame() holds the frame at the clip's size.
+// On the web the browser's video element decodes: its pictures go to the texture without passing through
+// memory (UiTextureRegistry::ShowExternal), so currentFrame() only counts them there.
 // Headless runs decode and advance exactly the same way.
 #include <cstdint>
 #include <memory>

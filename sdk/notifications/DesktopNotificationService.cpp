@@ -25,7 +25,8 @@ Urgency UrgencyOf(const NotificationChannel* channel) {
 DesktopNotificationService::DesktopNotificationService(DesktopNotificationOptions options)
     : options_(std::move(options)),
       store_(options_.dataDir),
-      worker_(NotifierOrDefault(std::move(options_.notifier)), options_.shutdownGrace) {
+      worker_(NotifierOrDefault(std::move(options_.notifier)), options_.shutdownGrace,
+              options_.notifierMode) {
   store_.Load(schedule_);
   worker_.OnResults([this] {
     for (auto& result : worker_.TakeResults()) Take(result);

@@ -24,6 +24,8 @@ struct DesktopNotificationOptions {
   std::function<WallTime()> clock = [] { return WallClock::now(); };
   // Makes the notifier on the worker thread; the default is libnotify.
   NotifierWorker::Factory notifier;
+  // Where the notifier's calls run: MainLoop only for a notifier that never blocks.
+  WorkMode notifierMode = WorkMode::Threaded;
   std::chrono::milliseconds shutdownGrace = std::chrono::seconds(2);
 };
 

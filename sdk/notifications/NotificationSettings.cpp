@@ -2,6 +2,9 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Settings.h"
+#ifdef __EMSCRIPTEN__
+#include "sdk/notifications/web/BrowserNotifier.h"
+#endif
 
 namespace wc {
 
@@ -22,6 +25,11 @@ std::unique_ptr<DesktopNotificationService> CreateDesktopNotificationService(con
   std::string icons = settings.GetString("notifications.icon_dir");
   options.iconDir = icons.empty() ? Assets::Path("icons") : std::filesystem::path(icons);
   options.showOnDesktop = settings.GetBool("notifications.desktop");
+#ifdef __EMSCRIPTEN__
+  options.notifier = [] { return CreateBrowserNotifier(); };
+  // The browser's Notifications API answers at once, and only from the page's own thread.
+  options.notifierMode = WorkMode::MainLoop;
+#endif
   return std::make_unique<DesktopNotificationService>(std::move(options));
 }
 

@@ -73,8 +73,8 @@ struct NotifierWorker::Shared {
   }
 };
 
-NotifierWorker::NotifierWorker(Factory factory, std::chrono::milliseconds shutdownGrace)
-    : shared_(std::make_shared<Shared>()), shutdownGrace_(shutdownGrace) {
+NotifierWorker::NotifierWorker(Factory factory, std::chrono::milliseconds shutdownGrace, WorkMode mode)
+    : shared_(std::make_shared<Shared>()), shutdownGrace_(shutdownGrace), queue_("desktop notifications", mode) {
   shared_->factory = std::move(factory);
   shared_->poster = queue_.poster();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Runs a DesktopNotifier on a work queue of its own so the game never waits for the desktop. Jobs run in the
 // order given; results and events are handed back to the main thread, through the main-thread queue, to the
-// handler set with OnResults (and wait in an inbox that TakeResults empties). Its queue is always a threaded
-// one: a desktop daemon may hold a call for tens of seconds, which no frame may wait for.
+// handler set with OnResults (and wait in an inbox that TakeResults empties). Its queue is a threaded one unless
+// the notifier is known never to block: a desktop daemon may hold a call for tens of seconds, which no frame may
+// wait for.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,9 @@ class NotifierWorker {
   // `factory` runs on the worker thread, which starts with the first job. On destruction the worker gets
   // `shutdownGrace` to finish its jobs; a worker still stuck in the desktop after that is left to end by itself,
   // holding only its own shared state.
-  explicit NotifierWorker(Factory factory, std::chrono::milliseconds shutdownGrace = std::chrono::seconds(2));
+  // `mode` may be MainLoop only for a notifier whose calls return at once (the browser's).
+  explicit NotifierWorker(Factory factory, std::chrono::milliseconds shutdownGrace = std::chrono::seconds(2),
+                          WorkMode mode = WorkMode::Threaded);
   ~NotifierWorker();
   NotifierWorker(const NotifierWorker&) = delete;
   NotifierWorker& operator=(const NotifierWorker&) = delete;
@@ -62,7 +65,7 @@ class NotifierWorker {
   void Enqueue(std::function<void(Shared&)> job);
   std::shared_ptr<Shared> shared_;
   std::chrono::milliseconds shutdownGrace_;
-  WorkQueue queue_{"desktop notifications", WorkMode::Threaded};
+  WorkQueue queue_;
   bool started_ = false;
   bool shutDown_ = false;
 };

@@ -1,5 +1,6 @@
 // The SDL2_mixer entry points, handed to the audio system through one table.
 #include "engine/audio/MixerApi.h"
+#include "engine/core/PluginLibrary.h"
 
 namespace {
 
@@ -14,3 +15,4 @@ const wc::MixerApi kApi{
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const wc::MixerApi* wc_mixer_api() { return &kApi; }
+WC_LINKED_MODULE_FUNCTION(wc_audio_mixer, wc_mixer_api)

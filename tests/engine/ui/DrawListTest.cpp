@@ -133,5 +133,25 @@ TEST(TextureRegistryTest, RejectsWrongSizesAndBadFiles) {
   reg.Remove(id);
 }
 
+// A picture the page holds (the web's video element) takes the texture over until pixels come again; each
+// change is a new version for the renderer, and the pixels stay to fill the texture meanwhile.
+TEST(TextureRegistryTest, AnExternalPictureTakesOverUntilPixelsComeAgain) {
+  auto& reg = UiTextureRegistry::Global();
+  EXPECT_FALSE(reg.ShowExternal(0xFFFFFFu, 7));
+  std::uint32_t id = reg.Create("video", 1, 1, {0, 0, 0, 255});
+  ASSERT_NE(id, 0u);
+  std::uint64_t v = reg.Find(id)->version;
+  ASSERT_TRUE(reg.ShowExternal(id, 7));
+  EXPECT_EQ(reg.Find(id)->externalImage, 7u);
+  EXPECT_GT(reg.Find(id)->version, v);
+  EXPECT_EQ(reg.Find(id)->pixels.size(), 4u);
+  v = reg.Find(id)->version;
+  ASSERT_TRUE(reg.ShowExternal(id, 7));
+  EXPECT_GT(reg.Find(id)->version, v);
+  ASSERT_TRUE(reg.Update(id, 1, 1, {1, 2, 3, 4}));
+  EXPECT_EQ(reg.Find(id)->externalImage, 0u);
+  reg.Remove(id);
+}
+
 }  // namespace
 }  // namespace wc::ui
