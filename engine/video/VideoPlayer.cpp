@@ -335,7 +335,7 @@ void VideoPlayer::WritePicture() {
   if (const std::uint32_t external = decoder_->externalPicture()) {
     // The picture stays in the browser, which the renderer copies it from; the clip's own sound follows the
     // player's settings.
-    decoder_->SetOwnSoundVolume(playAudio_ && !AudioSystem::Global().muted() ? volume_ : 0.0f);
+    decoder_->SetOwnSoundVolume(playAudio_ && !Context::Current().Get<AudioSystem>().muted() ? volume_ : 0.0f);
     ++picture_.version;
     if (target) registry.ShowExternal(targetTexture_, external);
     return;

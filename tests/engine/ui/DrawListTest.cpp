@@ -136,7 +136,7 @@ TEST(TextureRegistryTest, RejectsWrongSizesAndBadFiles) {
 // A picture the page holds (the web's video element) takes the texture over until pixels come again; each
 // change is a new version for the renderer, and the pixels stay to fill the texture meanwhile.
 TEST(TextureRegistryTest, AnExternalPictureTakesOverUntilPixelsComeAgain) {
-  auto& reg = UiTextureRegistry::Global();
+  auto& reg = Context::Current().Get<UiTextureRegistry>();
   EXPECT_FALSE(reg.ShowExternal(0xFFFFFFu, 7));
   std::uint32_t id = reg.Create("video", 1, 1, {0, 0, 0, 255});
   ASSERT_NE(id, 0u);
