@@ -13,7 +13,7 @@
 #include "game/result/ResultComponents.h"
 #include "game/result/ResultManager.h"
 #include "game/result/ResultStateApplyer.h"
-#include "sdk/ads/ScriptedAdService.h"
+#include "tests/support/sdk/ads/ScriptedAdService.h"
 #include "tests/support/GameWorld.h"
 
 namespace wc::testing {

@@ -15,7 +15,7 @@
 #include "game/gameplay/GameTargetFishSelecter.h"
 #include "game/result/ResultManager.h"
 #include "game/result/ResultStateApplyer.h"
-#include "sdk/ads/ScriptedAdService.h"
+#include "tests/support/sdk/ads/ScriptedAdService.h"
 #include "tests/support/GameWorld.h"
 
 namespace wc::testing {
