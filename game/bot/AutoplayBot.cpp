@@ -20,6 +20,7 @@
 #include "game/gameplay/Fish.h"
 #include "game/gameplay/FishAttackedObserver.h"
 #include "game/gameplay/GameTargetFishSelecter.h"
+#include "game/gameplay/PlayerController.h"
 #include "game/gameplay/StickEnd.h"
 #include "game/result/ResultManager.h"
 #include "sdk/ads/HouseAdOverlay.h"
@@ -28,7 +29,6 @@ namespace wc {
 namespace {
 
 constexpr double kTapCooldownSeconds = 0.3;
-constexpr float kUnitsPerPixel = 0.01f;  // the arm controller's rate: one pixel a frame moves 0.01 units
 constexpr float kEdgeMargin = 40.0f;
 
 std::optional<Vector2> ScreenPointOf(GameObject& element) {
@@ -164,13 +164,13 @@ bool AutoplayBot::CloseAdIfShown() {
 
 void AutoplayBot::PlayTitle() {
   CustomerRequestUIManager* title = CustomerRequestUIManager::Singleton.Get();
-  GameObject* play = title ? title->_playBtn.Get() : nullptr;
+  GameObject* play = title ? title->PlayButton() : nullptr;
   if (play && play->activeInHierarchy()) TapElement(*play);
 }
 
 void AutoplayBot::CountResultPress() {
   ResultManager* result = FindObjectOfType<ResultManager>();
-  if (!result || !result->isAlreadyClickedNextBtn || pressedResult_ == result->Id()) return;
+  if (!result || !result->HasPressedNext() || pressedResult_ == result->Id()) return;
   pressedResult_ = result->Id();
   ++levelsPressed_;
   (ResultState::Value() ? successes_ : failures_) += 1;
@@ -178,8 +178,8 @@ void AutoplayBot::CountResultPress() {
 
 void AutoplayBot::PlayResult() {
   ResultManager* result = FindObjectOfType<ResultManager>();
-  if (result->isAlreadyClickedNextBtn) return;
-  ui::Button* next = result->_nextBtn.Get();
+  if (result->HasPressedNext()) return;
+  ui::Button* next = result->NextButton();
   if (next && next->gameObject().activeInHierarchy() && next->interactable()) TapElement(next->gameObject());
 }
 
@@ -229,7 +229,8 @@ void AutoplayBot::PlayGame() {
     Vector3 q = tip->transform().position();
     Vector3 p = fish->transform().position();
     Vector2 worldDelta{p.x - q.x, p.y - q.y};
-    delta = ClampLength(worldDelta * (kGain / kUnitsPerPixel), kMaxPixelsPerFrame);
+    // The arm controller's rate turns the world distance into the pixels that ask for it.
+    delta = ClampLength(worldDelta * (kGain / PlayerController::UNITS_PER_PIXEL), kMaxPixelsPerFrame);
   }
   Drag(delta);
 }

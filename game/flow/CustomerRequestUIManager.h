@@ -34,12 +34,15 @@ class CustomerRequestUIManager : public Behaviour {
   bool HasPressedPlay() const { return _pressed; }
   // The load ToNext started; empty before.
   const std::shared_ptr<AsyncOperation>& LoadOperation() const { return _loading; }
+  // The play button once the scene has set it (it shows after the comment); what a player, the bot or a test
+  // taps to start a level.
+  GameObject* PlayButton() const { return _playBtn.Get(); }
 
-  Ref<GameObject> _comment;
-  Ref<GameObject> _playBtn;
   std::string NextSceneName = "SampleSceneV1";
 
  private:
+  Ref<GameObject> _comment;
+  Ref<GameObject> _playBtn;
   bool _pressed = false;
   std::shared_ptr<AsyncOperation> _loading;
 };

@@ -40,12 +40,15 @@ class ResultManager : public Behaviour {
   void OnInterstitialClosed();
 
   bool isWaitingForInterstitial() const { return _waitingForInterstitial; }
+  // The next button (shown after `_nextShowOffset` seconds) and whether its first press has been taken;
+  // read by the bot and tests that play the scene through its button.
+  ui::Button* NextButton() const { return _nextBtn.Get(); }
+  bool HasPressedNext() const { return isAlreadyClickedNextBtn; }
 
+ private:
   Ref<ui::Button> _nextBtn;
   float _nextShowOffset = 0;
   bool isAlreadyClickedNextBtn = false;
-
- private:
   void OnInterstitialFailedToDisplay();
 
   bool _waitingForInterstitial = false;

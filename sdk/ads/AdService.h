@@ -1,7 +1,8 @@
 #pragma once
 // The ad mediation service the game shows its advertisements through: initialisation, the three formats
 // (interstitial, rewarded video, banner) and their events. The app installs the service in use with
-// AdService::SetCurrent; the real one is the house-ad network (HouseAdService.h), tests use ScriptedAdService.
+// AdService::SetCurrent; the real one is the house-ad network (HouseAdService.h), tests use ScriptedAdService
+// (tests/support/sdk/ads).
 //
 // Events are global subscriber lists (AdEvents::Global()) that exist before any service is made or
 // initialised, so listeners may subscribe at any time. Every event is raised on the main thread. Every call

@@ -10,7 +10,7 @@
 #include "game/ads/IronSourceInit.h"
 #include "game/ads/IronSourceManager.h"
 #include "game/ads/RewardIntegrator.h"
-#include "sdk/ads/ScriptedAdService.h"
+#include "tests/support/sdk/ads/ScriptedAdService.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {

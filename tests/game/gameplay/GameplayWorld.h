@@ -25,7 +25,7 @@
 #include "game/flow/FlowComponents.h"
 #include "game/gameplay/GameplayComponents.h"
 #include "game/services/ServiceComponents.h"
-#include "sdk/haptics/RecordingHaptics.h"
+#include "tests/support/sdk/haptics/RecordingHaptics.h"
 #include "tests/support/GameSceneComponents.h"
 #include "tests/support/TestWorld.h"
 

@@ -6,7 +6,7 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/notifications/NotificationComponents.h"
 #include "game/notifications/NotificationManager.h"
-#include "sdk/notifications/ScriptedNotificationService.h"
+#include "tests/support/sdk/notifications/ScriptedNotificationService.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {

@@ -13,7 +13,7 @@
 #include "game/result/ResultComponents.h"
 #include "game/result/ResultManager.h"
 #include "game/result/ResultStateApplyer.h"
-#include "sdk/ads/ScriptedAdService.h"
+#include "tests/support/sdk/ads/ScriptedAdService.h"
 #include "tests/support/GameWorld.h"
 
 namespace wc::testing {
@@ -48,7 +48,7 @@ class ResultSceneTest : public ::testing::Test {
   // Waits for the next button and presses it as a finger would.
   void PressNext() {
     game->StepSeconds(1.6);
-    ui::Button* next = Manager()._nextBtn.Get();
+    ui::Button* next = Manager().NextButton();
     ASSERT_TRUE(next && next->gameObject().activeInHierarchy());
     next->Press();
   }
@@ -109,7 +109,7 @@ TEST_F(ResultSceneTest, TheNextButtonWaitsAndASecondPressDoesNothing) {
   EXPECT_FALSE(game->Active("NextButton"));
   const int coins = TotalCoin::Value();
   PressNext();
-  Manager()._nextBtn->Press();
+  Manager().NextButton()->Press();
   Manager().GoNextLevel();
   EXPECT_EQ(ClearedLevel::Value(), 1);
   EXPECT_EQ(TotalCoin::Value(), coins + 100);

@@ -15,7 +15,7 @@
 #include "game/gameplay/GameTargetFishSelecter.h"
 #include "game/result/ResultManager.h"
 #include "game/result/ResultStateApplyer.h"
-#include "sdk/ads/ScriptedAdService.h"
+#include "tests/support/sdk/ads/ScriptedAdService.h"
 #include "tests/support/GameWorld.h"
 
 namespace wc::testing {
@@ -43,7 +43,7 @@ std::string ActiveChild(GameObject* parent) {
 // The result scene's next button, once it is shown.
 bool PressNext() {
   auto* manager = FindObjectOfType<ResultManager>();
-  ui::Button* next = manager ? manager->_nextBtn.Get() : nullptr;
+  ui::Button* next = manager ? manager->NextButton() : nullptr;
   if (!next || !next->gameObject().activeInHierarchy()) return false;
   next->Press();
   return true;

@@ -7,11 +7,11 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/services/ServiceComponents.h"
 #include "sdk/analytics/AnalyticsService.h"
-#include "sdk/analytics/ScriptedAnalyticsService.h"
+#include "tests/support/sdk/analytics/ScriptedAnalyticsService.h"
 #include "sdk/attribution/AttributionService.h"
-#include "sdk/attribution/ScriptedAttributionService.h"
+#include "tests/support/sdk/attribution/ScriptedAttributionService.h"
 #include "sdk/remote_config/RemoteConfigService.h"
-#include "sdk/remote_config/ScriptedRemoteConfigService.h"
+#include "tests/support/sdk/remote_config/ScriptedRemoteConfigService.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {

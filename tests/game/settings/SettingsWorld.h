@@ -17,7 +17,7 @@
 #include "engine/video/VideoComponents.h"
 #include "game/flow/FlowComponents.h"
 #include "game/settings/SettingsComponents.h"
-#include "sdk/links/RecordingLinkOpener.h"
+#include "tests/support/sdk/links/RecordingLinkOpener.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {

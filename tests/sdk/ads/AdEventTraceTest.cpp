@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Trace.h"
-#include "sdk/ads/ScriptedAdService.h"
+#include "tests/support/sdk/ads/ScriptedAdService.h"
 #include "tests/support/TempDir.h"
 
 namespace wc::testing {

@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
-#include "sdk/analytics/ScriptedAnalyticsService.h"
+#include "tests/support/sdk/analytics/ScriptedAnalyticsService.h"
 #include "tests/sdk/remote_config/TempFolder.h"
 
 namespace wc::sdk {

@@ -17,7 +17,7 @@
 #include "engine/core/Log.h"
 #include "sdk/analytics/OutboxAnalyticsService.h"
 #include "tests/sdk/remote_config/LocalHttpServer.h"
-#include "tests/sdk/remote_config/ScriptedHttpClient.h"
+#include "tests/support/sdk/remote_config/ScriptedHttpClient.h"
 #include "tests/sdk/remote_config/TempFolder.h"
 
 namespace wc::sdk {

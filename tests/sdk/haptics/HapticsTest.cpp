@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Settings.h"
-#include "sdk/haptics/RecordingHaptics.h"
+#include "tests/support/sdk/haptics/RecordingHaptics.h"
 #include "sdk/haptics/SdlRumbleHaptics.h"
 
 namespace wc::haptics {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "sdk/links/RecordingLinkOpener.h"
+#include "tests/support/sdk/links/RecordingLinkOpener.h"
 #include "sdk/links/XdgLinkOpener.h"
 #include "tests/engine/prefs/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "sdk/notifications/ScriptedNotificationService.h"
+#include "tests/support/sdk/notifications/ScriptedNotificationService.h"
 
 namespace wc::notifications {
 namespace {

@@ -1,4 +1,4 @@
-#include "sdk/notifications/ScriptedNotificationService.h"
+#include "tests/support/sdk/notifications/ScriptedNotificationService.h"
 
 namespace wc::notifications {
 

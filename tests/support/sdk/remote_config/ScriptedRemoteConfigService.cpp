@@ -1,4 +1,4 @@
-#include "sdk/remote_config/ScriptedRemoteConfigService.h"
+#include "tests/support/sdk/remote_config/ScriptedRemoteConfigService.h"
 
 #include "engine/core/Engine.h"
 

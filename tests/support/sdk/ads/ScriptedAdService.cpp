@@ -1,4 +1,4 @@
-#include "sdk/ads/ScriptedAdService.h"
+#include "tests/support/sdk/ads/ScriptedAdService.h"
 
 #include <algorithm>
 
