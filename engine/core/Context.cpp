@@ -81,7 +81,7 @@ Context& Context::Current() {
 
 Context* Context::FindCurrent() { return g_current; }
 
-Context::Scope::Scope(Context& context) : previous_(g_current), bound_(&context) { g_current = &context; }
+Context::Scope::Scope(Context& context) : previous_(g_current) { g_current = &context; }
 
 Context::Scope::~Scope() { g_current = previous_; }
 

@@ -120,7 +120,6 @@ class Context {
 
    private:
     Context* previous_;
-    Context* bound_;
   };
 
  private:
