@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include "app/Boot.h"
 #include "app/ScenePreload.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/ClockHold.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Settings.h"
@@ -103,6 +105,8 @@ struct GameSession::Parts {
   std::unique_ptr<ui::UiModule> ui;
   std::unique_ptr<AutoplayBot> bot;
   std::unique_ptr<notifications::PauseSchedule> pauses;
+  // The modules' places in the frame; dropped before the modules and the engine go.
+  std::vector<Registration> modules;
   std::shared_ptr<ClockHold> clockHold;
   bool running = false;  // frames may run
   bool firstSceneLoaded = false;
@@ -202,7 +206,7 @@ bool GameSession::Start() {
   PhysicsOptions physicsOptions;
   physicsOptions.layers = LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"));
   p.physics = std::make_unique<PhysicsWorld>(std::move(physicsOptions));
-  engine.AddModule(p.physics.get());
+  p.modules.push_back(engine.AddModule(ModulePhase::Simulation, *p.physics));
   // Pointer events carry the world point under the finger, and UI conversions use the scene's main camera.
   Context::Current().Get<ui::UiSystem>().SetMainCamera([]() -> const ScreenProjector* { return Camera::main(); });
   Context::Current().Get<ui::UiSystem>().SetWorldRaycaster([physics = p.physics.get()](const Ray& ray) -> std::optional<Vector3> {
@@ -217,14 +221,14 @@ bool GameSession::Start() {
     p.bot = std::make_unique<AutoplayBot>(AutoplayOptions{options.autoplayLevels,
                                                           *ParseBotStrategy(options.botStrategy),
                                                           p.engineOptions.randomSeed, true});
-    engine.AddModule(p.bot.get());
+    p.modules.push_back(engine.AddModule(ModulePhase::Input, *p.bot));
   }
-  engine.AddModule(p.tweens.get());
-  engine.AddModule(p.ui.get());
-  if (p.display) engine.AddModule(p.display.get());
+  p.modules.push_back(engine.AddModule(ModulePhase::Tween, *p.tweens));
+  p.modules.push_back(engine.AddModule(ModulePhase::Ui, *p.ui));
+  if (p.display) p.modules.push_back(engine.AddModule(ModulePhase::Render, *p.display));
   services.Attach(engine);
   p.pauses = std::make_unique<notifications::PauseSchedule>(engine, options.pauseAt, options.resumeAt);
-  engine.AddModule(p.pauses.get());
+  p.modules.push_back(engine.AddModule(ModulePhase::Services, *p.pauses));
 
   if (!engine.LoadFirstScene(first)) {
     p.exitCode = 1;
@@ -296,6 +300,7 @@ int GameSession::Finish() {
       }
     }
     p.prepared.services->Detach(engine);
+    p.modules.clear();
     Context::Current().Get<ui::UiSystem>().SetWorldRaycaster(nullptr);
     Context::Current().Get<ui::UiSystem>().SetMainCamera(nullptr);
     SceneFiles::SetCurrent(nullptr);

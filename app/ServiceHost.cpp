@@ -1,8 +1,11 @@
 #include "app/ServiceHost.h"
 
+#include <vector>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/ClockHold.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Registration.h"
 #include "engine/core/Settings.h"
 #include "game/foundation/PersistedValues.h"
 #include "sdk/ads/HouseAdService.h"
@@ -26,6 +29,8 @@ struct ServiceHost::Parts {
   std::unique_ptr<notifications::DesktopNotificationService> notifications;
   std::unique_ptr<links::LinkOpener> links;
   std::unique_ptr<haptics::HapticsService> haptics;
+  // The services' places in the engine's frame, from Attach to Detach.
+  std::vector<Registration> modules;
 };
 
 namespace {
@@ -98,13 +103,12 @@ ServiceHost::~ServiceHost() {
 }
 
 void ServiceHost::Attach(Engine& engine) {
-  engine.AddModule(parts_->notifications.get());
-  engine.AddModule(parts_->ads.get());
+  parts_->modules.push_back(engine.AddModule(ModulePhase::Services, *parts_->notifications));
+  parts_->modules.push_back(engine.AddModule(ModulePhase::Services, *parts_->ads));
 }
 
-void ServiceHost::Detach(Engine& engine) {
-  engine.RemoveModule(parts_->ads.get());
-  engine.RemoveModule(parts_->notifications.get());
+void ServiceHost::Detach(Engine& /*engine*/) {
+  while (!parts_->modules.empty()) parts_->modules.pop_back();
 }
 
 const std::shared_ptr<ClockHold>& ServiceHost::clockHold() const { return parts_->clockHold; }
