@@ -66,7 +66,6 @@ void ResultPresent::Start() {
 void ResultPresent::ShowPresent() {
   if (_state != State::Waiting) return;
   _state = State::Offered;
-  if (PresentProgress* bar = _presentProgress.Get()) bar->SetCurrentPhaseFromLevelBefore(_level);
   if (GameObject* panel = _panel.Get()) {
     panel->SetActive(true);
     panel->transform().SetLocalScale(Vector3{0.6f, 0.6f, 1});
@@ -74,13 +73,26 @@ void ResultPresent::ShowPresent() {
   } else {
     Log::Error("ResultPresent on '" + gameObject().name + "' has no panel to offer the present on");
   }
+  // After the panel is up, so the bar's parts have woken and play their states.
+  if (PresentProgress* bar = _presentProgress.Get()) bar->SetCurrentPhaseFromLevelBefore(_level);
   if (ui::Text* amount = _amount.Get()) amount->gameObject().SetActive(false);
   SetButtonsActive(true, RewardedVideoReady());
   Log::Info("ResultPresent: the present of level " + std::to_string(_level) + " is offered");
 }
 
 void ResultPresent::SetButtonsActive(bool open, bool doubled) {
-  if (ui::Button* b = _openButton.Get()) b->gameObject().SetActive(open);
+  if (ui::Button* b = _openButton.Get()) {
+    b->gameObject().SetActive(open);
+    // Alone, the open button takes the middle of the place the two buttons share.
+    auto* rect = b->gameObject().GetComponent<ui::RectTransform>();
+    ui::Button* d = _doubleButton.Get();
+    auto* doubleRect = d ? d->gameObject().GetComponent<ui::RectTransform>() : nullptr;
+    if (rect && doubleRect) {
+      if (!_openPlace) _openPlace = rect->anchoredPosition();
+      const Vector2 shared = (*_openPlace + doubleRect->anchoredPosition()) * 0.5f;
+      rect->SetAnchoredPosition(doubled ? *_openPlace : shared);
+    }
+  }
   if (ui::Button* b = _doubleButton.Get()) b->gameObject().SetActive(doubled);
   if (ui::Button* b = _gift.Get()) b->SetInteractable(open);
 }
@@ -144,6 +156,7 @@ bool ResultPresent::PayPresent(int level, int coins) {
 void ResultPresent::ShowPaid(int coins) {
   _state = State::Paid;
   SetButtonsActive(false, false);
+  if (PresentProgress* bar = _presentProgress.Get()) bar->SetCurrentPhaseComplete();
   if (ui::Text* amount = _amount.Get()) {
     amount->SetText("+" + std::to_string(coins));
     amount->gameObject().SetActive(true);

@@ -7,6 +7,8 @@
 // A payment raises the balance, adds to PresentCoinTotal and marks the level's present as paid in one
 // commit of the save store, so a stop at any moment leaves TotalCoin = 100 x ClearedLevel (+ the follow
 // reward) + PresentCoinTotal, and a level played again after such a stop does not pay its present twice.
+#include <optional>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -67,6 +69,7 @@ class ResultPresent : public Behaviour {
 
   State _state = State::None;
   int _level = 0;
+  std::optional<Vector2> _openPlace;  // the open button's place beside the double button
 };
 
 }  // namespace wc
