@@ -220,7 +220,8 @@ bool GameSession::Start() {
   if (options.autoplayLevels > 0) {
     p.bot = std::make_unique<AutoplayBot>(AutoplayOptions{options.autoplayLevels,
                                                           *ParseBotStrategy(options.botStrategy),
-                                                          p.engineOptions.randomSeed, true});
+                                                          p.engineOptions.randomSeed, true,
+                                                          options.botPresent == "double"});
     p.modules.push_back(engine.AddModule(ModulePhase::Input, *p.bot));
   }
   p.modules.push_back(engine.AddModule(ModulePhase::Tween, *p.tweens));

@@ -22,6 +22,7 @@ struct RunOptions {
   std::optional<double> resumeAt;  // and comes back
   int autoplayLevels = 0;          // > 0: the bot plays this many levels, then the run ends
   std::string botStrategy = "aim";
+  std::string botPresent = "open";  // what the bot takes when a present is offered: open, double
 };
 
 // $XDG_DATA_HOME/wendlecove (or ~/.local/share/wendlecove) unless overridden.

@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   cli.add_option("--bot", options.botStrategy, "how the bot plays: aim, random or miss")
       ->check(CLI::IsMember({"aim", "random", "miss"}));
+  cli.add_option("--bot-present", options.botPresent, "what the bot takes when a present is offered: open or double")
+      ->check(CLI::IsMember({"open", "double"}));
   cli.add_option("--seed", seed, "seed of the game's random source (the same as --set engine.random_seed=S)");
   bool listSettings = false;
   cli.add_flag("--list-settings", listSettings, "print every setting with its default and meaning, then exit");

@@ -41,22 +41,25 @@ void RewardIntegrator::OnDestroy() {
   _listeners.clear();
 }
 
-void RewardIntegrator::ShowReward(AdAction onReceivedReward) {
+void RewardIntegrator::ShowReward(AdAction onReceivedReward) { ShowReward(std::move(onReceivedReward), {}); }
+
+void RewardIntegrator::ShowReward(AdAction onReceivedReward, AdAction onNoReward) {
   if (!onReceivedReward) {
     Log::Error("RewardIntegrator: ShowReward was called without the action that grants the reward");
     return;
   }
   if (_subscriber) StopCoroutine(_subscriber);
   _subscriber = {};
-  _subscriber = StartCoroutine(DoOnReceiveReward_(std::move(onReceivedReward)));
+  _subscriber = StartCoroutine(DoOnReceiveReward_(std::move(onReceivedReward), std::move(onNoReward)));
 }
 
-Routine RewardIntegrator::DoOnReceiveReward_(AdAction onReceivedReward) {
+Routine RewardIntegrator::DoOnReceiveReward_(AdAction onReceivedReward, AdAction onNoReward) {
   _received = false;
   _closed = false;
   IAdManager* manager = InterfaceAdapter::Singleton ? InterfaceAdapter::Singleton->AdManager() : nullptr;
   if (!manager) {
     Log::Error("RewardIntegrator: no ad manager is reachable through InterfaceAdapter");
+    if (onNoReward) onNoReward();
     co_return;
   }
   // The no-video fallback pays inside ShowReward; the earned reward pays below. One of them, once.
@@ -71,7 +74,11 @@ Routine RewardIntegrator::DoOnReceiveReward_(AdAction onReceivedReward) {
     const float deadline = Time::time() + LATE_REWARD_SECONDS;
     while (!_received && Time::time() < deadline) co_await NextFrame{};
   }
-  if (_received) payOnce();
+  if (_received) {
+    payOnce();
+  } else if (onNoReward) {
+    onNoReward();
+  }
 }
 
 }  // namespace wc

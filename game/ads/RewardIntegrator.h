@@ -29,9 +29,13 @@ class RewardIntegrator : public Behaviour {
 
   // Returns at once. The latest request is the only one that can still pay.
   void ShowReward(AdAction onReceivedReward);
+  // The same, and `onNoReward` runs once when this request's video closed (or could not be shown) and no
+  // reward came within LATE_REWARD_SECONDS, so the caller can offer again. A request that a later one
+  // replaces runs neither.
+  void ShowReward(AdAction onReceivedReward, AdAction onNoReward);
 
  private:
-  Routine DoOnReceiveReward_(AdAction onReceivedReward);
+  Routine DoOnReceiveReward_(AdAction onReceivedReward, AdAction onNoReward);
 
   bool _received = false;
   // The waiting request's video closed or failed to show.

@@ -23,6 +23,7 @@
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/StickEnd.h"
 #include "game/result/ResultManager.h"
+#include "game/result/ResultPresent.h"
 #include "sdk/ads/HouseAdOverlay.h"
 
 namespace wc {
@@ -179,6 +180,18 @@ void AutoplayBot::CountResultPress() {
 void AutoplayBot::PlayResult() {
   ResultManager* result = FindObjectOfType<ResultManager>();
   if (result->HasPressedNext()) return;
+  if (ResultPresent* present = FindObjectOfType<ResultPresent>()) {
+    using State = ResultPresent::State;
+    if (present->state() == State::Waiting || present->state() == State::Watching) return;
+    if (present->state() == State::Offered) {
+      ui::Button* doubled = present->DoubleButton();
+      ui::Button* choice = options_.takeDoubledPresent && doubled && doubled->gameObject().activeInHierarchy()
+                               ? doubled
+                               : present->GiftButton();
+      if (choice && choice->gameObject().activeInHierarchy() && choice->interactable()) TapElement(choice->gameObject());
+      return;
+    }
+  }
   ui::Button* next = result->NextButton();
   if (next && next->gameObject().activeInHierarchy() && next->interactable()) TapElement(next->gameObject());
 }

@@ -5,6 +5,9 @@
 // scene and queues this frame's pointer events at the start of every frame (add it before the UI module so
 // they are routed in the same frame). It works headless and in a window alike.
 //
+// A present offered in the result scene is opened (or doubled through the rewarded video, when asked and
+// offered) before the next button is pressed.
+//
 // Strategies: "aim" strikes the target fish, "miss" strikes the other fish (every level is lost), "random"
 // drags at random. The bot's own random source is seeded, apart from the game's.
 #include <chrono>
@@ -33,6 +36,8 @@ struct AutoplayOptions {
   std::uint32_t seed = 1;
   // Asks the engine to quit once the title scene after the last level has loaded.
   bool quitWhenDone = true;
+  // An offered present: watch the rewarded video for the double when it is offered, else open the gift.
+  bool takeDoubledPresent = false;
 };
 
 struct AutoplaySummary {

@@ -54,9 +54,24 @@ void CoinAnimator::PlayAnimation(Transform& startTf) {
     return;
   }
   if (!_canvasRtr) _canvasRtr = Ref<ui::RectTransform>(canvas->rectTransform());
-  const bool overlay = canvas->IsOverlay();
   const Vector2 screen = WorldToScreenPos(startTf.position());
   const Vector3 p{screen.x, screen.y, 0};
+  PlayFrom(p, canvas->IsOverlay() ? p : startTf.position());
+}
+
+void CoinAnimator::PlayAnimationFromScreen(Vector2 screenPoint) {
+  ui::Canvas* canvas = _canvas.Get();
+  if (!canvas || !canvas->IsOverlay()) {
+    Log::Error("CoinAnimator on '" + gameObject().name + "' needs an overlay canvas to fly coins from a screen point");
+    return;
+  }
+  const Vector3 p{screenPoint.x, screenPoint.y, 0};
+  PlayFrom(p, p);
+}
+
+void CoinAnimator::PlayFrom(Vector3 p, Vector3 start) {
+  ui::Canvas* canvas = _canvas.Get();
+  const bool overlay = canvas->IsOverlay();
   const Vector3 target = Target ? Target->transform().position() : p;
   if (!Target) Log::Error("CoinAnimator on '" + gameObject().name + "' has no target");
 
@@ -82,7 +97,7 @@ void CoinAnimator::PlayAnimation(Transform& startTf) {
     // replaced by the template's anchored position at the next layout.
     if (auto* rect = coin->GetComponent<ui::RectTransform>()) rect->LayoutChain();
     coin->transform().SetRotation(Quaternion::identity());
-    coin->transform().SetPosition(overlay ? p : startTf.position());
+    coin->transform().SetPosition(start);
     coin->transform().SetLocalRotation(Quaternion::identity());
     coins->emplace_back(coin);
   }

@@ -33,6 +33,8 @@ class CoinAnimator : public Behaviour {
   // Starts one flight from the world position of `startTf`. Several flights may run at once; each removes
   // only its own coins.
   void PlayAnimation(Transform& startTf);
+  // The same from a point of an overlay canvas (screen pixels), such as a button the coins come out of.
+  void PlayAnimationFromScreen(Vector2 screenPoint);
   // The point on the canvas that shows `worldPos`: screen pixels for an overlay canvas, the canvas
   // rectangle's local coordinates otherwise.
   Vector2 WorldToScreenPos(Vector3 worldPos);
@@ -55,6 +57,9 @@ class CoinAnimator : public Behaviour {
  private:
   // Largest flight a scene may ask for; a bigger count is clamped so a typo cannot flood the canvas.
   static constexpr int MAX_COINS = 100;
+
+  // `p` is where the coins scatter from in the canvas's move space, `start` where they appear.
+  void PlayFrom(Vector3 p, Vector3 start);
 
   rx::Subject<rx::Unit> _animEndSbj;
   rx::Subject<rx::Unit> _oneAnimEndSbj;

@@ -61,5 +61,7 @@ template class PersistedValue<"VibrationActive", bool, true>;
 template class PersistedValue<"InstagramFollowButtonTapped", bool, false>;
 template class PersistedCount<"InterstitialShowTimes">;
 template class PersistedValue<"CountFromNotification", int, 0>;
+template class PersistedValue<"PresentCoinTotal", int, 0>;
+template class PersistedValue<"PresentPaidLevel", int, 0>;
 
 }  // namespace wc

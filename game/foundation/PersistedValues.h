@@ -95,4 +95,18 @@ class CountFromNotification : public PersistedValue<"CountFromNotification", int
   static constexpr const char* KEY = storeKey;
 };
 
+// Coins paid by presents so far, stored in the same commit as the balance they raised, so that the balance
+// always adds up: TotalCoin = 100 x ClearedLevel (+100 once the follow reward was paid) + PresentCoinTotal.
+class PresentCoinTotal : public PersistedValue<"PresentCoinTotal", int, 0> {
+ public:
+  static constexpr const char* KEY = storeKey;
+};
+
+// The 1-based level whose present was paid last (0: none yet), stored with the payment: a level played
+// again after the game was stopped in its result scene does not pay its present twice.
+class PresentPaidLevel : public PersistedValue<"PresentPaidLevel", int, 0> {
+ public:
+  static constexpr const char* KEY = storeKey;
+};
+
 }  // namespace wc

@@ -6,6 +6,7 @@
 #include "game/result/FishResult.h"
 #include "game/result/ResultHeadline.h"
 #include "game/result/ResultManager.h"
+#include "game/result/ResultPresent.h"
 #include "game/result/ResultStateApplyer.h"
 
 namespace wc {
@@ -16,7 +17,11 @@ void RegisterResultComponents(ComponentRegistry& registry) {
   registry.Register<CustomerResult>("CustomerResult");
   registry.Register<FishResult>("FishResult");
   registry.Register<ResultHeadline>("ResultHeadline");
+  registry.Register<ResultPresent>("ResultPresent");
   Context::Current().Get<ui::UiCalls>().Register("GoNextLevel", &ResultManager::GoNextLevel);
+  Context::Current().Get<ui::UiCalls>().Register("OpenPresent", &ResultPresent::OpenPresent);
+  Context::Current().Get<ui::UiCalls>().Register("WatchForDouble", &ResultPresent::WatchForDouble);
+  Context::Current().Get<ui::UiCalls>().Register("OpenIfOffered", &ResultPresent::OpenIfOffered);
 }
 
 }  // namespace wc

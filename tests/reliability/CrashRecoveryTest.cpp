@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Moments, KilledAt,
     ::testing::Values(KillPoint{"BetweenTheFirstLevelAndItsCoins", "level_end: {level: 1"},
                       KillPoint{"BetweenALaterLevelAndItsCoins", "level_end: {level: 4"},
+                      KillPoint{"InsideAPresentsPayment", "ResultPresent: the present of level 3 pays"},
                       KillPoint{"WhileTheFetchedConfigurationIsStored", "Remote data loaded and ready."},
                       KillPoint{"WhileTheAttributionStartIsRecorded", "Attribution connect recorded"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,6 @@
 // wc_kill_test: SIGKILL at random moments of an autoplay run, again and again on one data folder
 // (tools/kill-test runs it). After every kill the save store must open as it is, keep every write the killed
-// run acknowledged, and hold TotalCoin = 100 x ClearedLevel (+100 once the follow reward was paid); a last
+// run acknowledged, and hold TotalCoin = 100 x ClearedLevel (+100 once the follow reward was paid) + PresentCoinTotal; a last
 // run to its end must go on from there. Prints its figures; exits 1 on any problem.
 #include <signal.h>
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   std::cout << "kills: " << kills << " (" << killsBeforeAnyWrite << " before the run's first save write, "
             << killsAfterALevel << " after the run had cleared a level)\n"
             << "levels cleared over all runs: " << (state ? state->clearedLevel : -1) << ", TotalCoin "
-            << (state ? state->totalCoin : -1) << "\n"
+            << (state ? state->totalCoin : -1) << ", PresentCoinTotal " << (state ? state->presentCoins : -1) << "\n"
             << "wall time: " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
             << " s\n"
             << "problems: " << problems << "\n"

@@ -33,20 +33,23 @@ std::optional<SaveState> ReadSaveState(const fs::path& dataDir, std::vector<std:
   state.totalCoin = store->GetInt(TotalCoin::KEY).value_or(TotalCoin::defaultValue);
   state.followRewardPaid = store->GetInt(InstagramFollowButtonTapped::KEY).value_or(0) ==
                            InstagramFollowButtonTapped::TRUE_NUM;
+  state.presentCoins = store->GetInt(PresentCoinTotal::KEY).value_or(PresentCoinTotal::defaultValue);
   return state;
 }
 
 std::optional<std::string> CoinProblem(const SaveState& state) {
-  const long expected = 100L * state.clearedLevel + (state.followRewardPaid ? 100 : 0);
+  const long expected = 100L * state.clearedLevel + (state.followRewardPaid ? 100 : 0) + state.presentCoins;
   if (state.totalCoin == expected) return std::nullopt;
   return "TotalCoin is " + std::to_string(state.totalCoin) + " but ClearedLevel " + std::to_string(state.clearedLevel) +
-         (state.followRewardPaid ? " with the follow reward" : "") + " is worth " + std::to_string(expected);
+         (state.followRewardPaid ? " with the follow reward" : "") + " and " + std::to_string(state.presentCoins) +
+         " from presents is worth " + std::to_string(expected);
 }
 
 std::vector<std::string> LostWrites(const SaveState& state, const TraceFile& killedRun) {
   // The one step a counter takes with its next write.
   const std::map<std::string, int> steps = {{ClearedLevel::key, 1},
                                             {TotalCoin::KEY, 100},
+                                            {PresentCoinTotal::KEY, 100},
                                             {InterstitialShowTimes::KEY, 1},
                                             {CountFromNotification::KEY, 1}};
   std::vector<std::string> lost;
@@ -60,6 +63,11 @@ std::vector<std::string> LostWrites(const SaveState& state, const TraceFile& kil
       continue;
     }
     if (key == ResultState::key && stored.is_number_integer()) continue;  // 0 and 1 both follow any write
+    // The next present's level is a later one.
+    if (key == PresentPaidLevel::KEY && stored.is_number_integer() && acknowledged.is_number_integer() &&
+        stored.get<long>() > acknowledged.get<long>()) {
+      continue;
+    }
     lost.push_back(key + ": acknowledged " + acknowledged.dump() + ", stored " + stored.dump());
   }
   return lost;

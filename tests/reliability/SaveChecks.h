@@ -16,13 +16,14 @@ struct SaveState {
   int clearedLevel = 0;
   int totalCoin = 0;
   bool followRewardPaid = false;
+  int presentCoins = 0;  // PresentCoinTotal
   std::map<std::string, nlohmann::json> values;  // every key, as an int or a text
 };
 
 // Opens the store of `dataDir` the way the game does; `problems` gets a line for every error it logged.
 std::optional<SaveState> ReadSaveState(const std::filesystem::path& dataDir, std::vector<std::string>& problems);
 
-// TotalCoin = 100 x ClearedLevel, plus 100 once the follow reward was paid.
+// TotalCoin = 100 x ClearedLevel, plus 100 once the follow reward was paid, plus PresentCoinTotal.
 std::optional<std::string> CoinProblem(const SaveState& state);
 
 // The writes `killedRun` acknowledged that `state` does not hold. A key may also hold the one write the run

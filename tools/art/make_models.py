@@ -43,11 +43,25 @@ FISH = {
     "fish_puffer": dict(radii=(0.36, 0.34, 0.32), color=(0.98, 0.85, 0.2), belly=(1.0, 0.97, 0.8),
                         fin=(0.9, 0.6, 0.1), spikes=True),
     "fish_angel": dict(radii=(0.3, 0.4, 0.09), color=(0.55, 0.25, 0.8), belly=(0.98, 0.9, 0.3),
-                       fin=(0.98, 0.85, 0.2), tall=True),
+                       fin=(1.0, 0.55, 0.75), tall=True),
     "fish_shark": dict(radii=(0.62, 0.17, 0.16), color=(0.48, 0.52, 0.58), belly=(0.92, 0.93, 0.95),
                        fin=(0.42, 0.46, 0.52), shark=True),
     "fish_salmon": dict(radii=(0.5, 0.21, 0.14), color=(0.95, 0.45, 0.45), belly=(1.0, 0.78, 0.7),
                         fin=(0.85, 0.35, 0.35), spots=True),
+    # A second look of each kind for the school's second fish of that kind: another colour, another pattern,
+    # so no two fish in the water look alike at phone size.
+    "fish_clown_teal": dict(radii=(0.44, 0.25, 0.16), color=(0.05, 0.72, 0.78), belly=(0.55, 0.92, 0.95),
+                            fin=(0.02, 0.25, 0.45), stripes=True, stripe_color=(0.05, 0.15, 0.35)),
+    "fish_tuna_green": dict(radii=(0.58, 0.19, 0.15), color=(0.22, 0.62, 0.2), belly=(0.95, 0.92, 0.55),
+                            fin=(0.9, 0.2, 0.15), forked=True, bands=(0.08, 0.3, 0.1)),
+    "fish_puffer_red": dict(radii=(0.38, 0.33, 0.31), color=(0.88, 0.16, 0.18), belly=(1.0, 0.85, 0.8),
+                            fin=(0.55, 0.05, 0.08), spikes=True, spots=True, spot_color=(1.0, 0.95, 0.9)),
+    "fish_angel_zebra": dict(radii=(0.3, 0.42, 0.09), color=(0.96, 0.96, 0.94), belly=(0.96, 0.96, 0.94),
+                             fin=(0.12, 0.12, 0.15), tall=True, bands=(0.1, 0.1, 0.12)),
+    "fish_shark_tiger": dict(radii=(0.64, 0.18, 0.16), color=(0.72, 0.6, 0.22), belly=(0.98, 0.95, 0.8),
+                             fin=(0.45, 0.35, 0.1), shark=True, bands=(0.3, 0.22, 0.06)),
+    "fish_salmon_violet": dict(radii=(0.52, 0.22, 0.14), color=(0.62, 0.2, 0.78), belly=(0.95, 0.8, 1.0),
+                               fin=(1.0, 0.8, 0.1), spots=True, spot_color=(1.0, 0.85, 0.1)),
 }
 
 
@@ -56,14 +70,17 @@ def make_fish(name, spec):
     body = Part()
     stripe = None
     if spec.get("stripes"):
-        def stripe(xn):
+        def stripe(xn, band=spec.get("stripe_color", WHITE)):
             for c in (0.45, -0.15):
                 if abs(xn - c) < 0.12:
-                    return WHITE
+                    return band
             return None
     if spec.get("spots"):
-        def stripe(xn):
-            return (0.55, 0.2, 0.25) if abs(math.sin(xn * 9.0)) > 0.93 else None
+        def stripe(xn, spot=spec.get("spot_color", (0.55, 0.2, 0.25))):
+            return spot if abs(math.sin(xn * 9.0)) > 0.93 else None
+    if spec.get("bands"):
+        def stripe(xn, band=spec["bands"]):
+            return band if math.sin(xn * 7.5) > 0.35 else None
     body.ellipsoid((0, 0, 0), (rx, ry, rz), spec["color"], segments=10, rings=7, belly=spec["belly"], stripe=stripe)
     # Eyes on both sides near the head.
     for side in (1, -1):

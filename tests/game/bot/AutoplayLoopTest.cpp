@@ -23,7 +23,8 @@ TEST(AutoplayLoop, TheAimingBotWinsMostLevelsAndSeesPacedInterstitials) {
   EXPECT_EQ(s.levels, 50);
   EXPECT_EQ(s.successes + s.failures, 50);
   EXPECT_GE(s.successes, 40);
-  EXPECT_EQ(s.coins, 5000);
+  // 100 a level, and the bot opens the presents of levels 3, 8, ..., 48 for 100 each.
+  EXPECT_EQ(s.coins, 5000 + 10 * 100);
   // One interstitial at most per cool-down, from level 3 on.
   EXPECT_GE(s.interstitials, 1);
   EXPECT_LE(s.interstitials, static_cast<int>(s.gameTime / 30.0));
@@ -49,7 +50,7 @@ TEST(AutoplayLoop, TheMissingBotLosesEveryLevelAndIsStillPaid) {
   AutoplaySummary s = Play(4, BotStrategy::Miss);
   // The target may cross the stick's path on the way to another fish.
   EXPECT_GE(s.failures, 3);
-  EXPECT_EQ(s.coins, 400);
+  EXPECT_EQ(s.coins, 400 + 100);  // level 3's present comes whatever the result
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/Text.h"
@@ -161,6 +163,25 @@ TEST_F(LevelLoopScenesTest, TheTitleShowsTheStoredBalanceAndFliesCoinsInWhenPaid
   EXPECT_EQ(coins(), 4);
   world.StepSeconds(1.2);
   EXPECT_EQ(coins(), 0);
+}
+
+// The follow reward is paid while the settings panel dims the title: its coins fly above the panel.
+TEST_F(LevelLoopScenesTest, TheFollowRewardsCoinsFlyAboveTheSettingsPanel) {
+  ASSERT_TRUE(LoadTitle());
+  world.Step(2);
+  world.Find("SettingsButton")->GetComponent<ui::Button>()->Press();
+  world.Step();
+  ASSERT_TRUE(world.Find("SettingsPanel")->activeInHierarchy());
+  world.Find("InstagramLink")->GetComponent<ui::Button>()->Press();
+  world.Step();
+  const int panelOrder = world.Find("SettingsPanel")->GetComponentInParent<ui::Canvas>()->sortingOrder;
+  int coins = 0;
+  world.engine().ForEachObject([&](GameObject& o) {
+    if (o.name != "Coin" || !o.activeInHierarchy()) return;
+    ++coins;
+    EXPECT_GT(o.GetComponentInParent<ui::Canvas>()->sortingOrder, panelOrder);
+  });
+  EXPECT_EQ(coins, 4);
 }
 
 TEST_F(LevelLoopScenesTest, ThePresentBarShowsTheLevelAboutToBePlayed) {

@@ -1,0 +1,98 @@
+// How far the stick's tip moves on screen for each pixel the finger moves: about one to one, for a quick
+// flick as for a slow drag, back as well as forth, and the arm stays on screen however far the finger goes.
+//
+// Disabled until the arm can be damped harder: the controller leaves each drag's velocity on the hand, and
+// the hand's drag (15) lets it coast about four fixed steps, so a one-frame flick of 20 px carries the tip
+// ~68 px (3.4x); a slow drag follows at ~0.85x; straight up the arm is already at full reach (0.14x); a long
+// drag to the right takes the tip past the screen's edge (x 603 of 540). A drag above ~16.6 cannot be asked
+// for today: the physics layer turns it into a Bullet damping of 1 - exp(-drag), which rounds to 1 in float,
+// and the body then stops dead every step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "tests/game/gameplay/GameplayWorld.h"
+
+namespace wc::testing {
+namespace {
+
+Vector2 TipOnScreen(GameplayWorld& w) { return ScreenOf(w.Find("StickTip")->transform().position()); }
+
+struct DragCase {
+  const char* name;
+  Vector2 step;  // finger motion per frame
+  int frames;
+};
+
+class DragToTip : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(DragToTip, DISABLED_TheTipMovesAboutAsFarAsTheFinger) {
+  const DragCase& c = GetParam();
+  GameplayWorld w;
+  ASSERT_TRUE(LoadGameScene(w, 9));
+  w.StepSeconds(0.5);
+  const Vector2 before = TipOnScreen(w);
+  {
+    Finger finger(w, {270, 300});
+    for (int i = 0; i < c.frames; ++i) finger.MoveBy(c.step);
+  }
+  w.StepSeconds(0.8);
+  const Vector2 asked = c.step * static_cast<float>(c.frames);
+  const Vector2 moved = TipOnScreen(w) - before;
+  const Vector2 along = asked.normalized();
+  const float ratio = Vector2::Dot(moved, along) / asked.magnitude();
+  const float sideways = std::abs(moved.x * along.y - moved.y * along.x) / asked.magnitude();
+  std::cout << c.name << ": finger " << asked.x << "," << asked.y << " px, tip " << moved.x << "," << moved.y
+            << " px, ratio " << ratio << "\n";
+  EXPECT_GT(ratio, 0.7f);
+  EXPECT_LT(ratio, 1.35f);
+  EXPECT_LT(sideways, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, DragToTip,
+                         ::testing::Values(DragCase{"FlickRight", {20, 0}, 1}, DragCase{"FlickLeft", {-20, 0}, 1},
+                                           DragCase{"QuickRight", {30, 0}, 4}, DragCase{"SlowLeft", {-6, 0}, 20},
+                                           DragCase{"SlowDown", {0, -5}, 16}, DragCase{"Up", {0, 10}, 8},
+                                           DragCase{"Diagonal", {8, 8}, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// There and back: the tip comes back with the finger.
+TEST(DragToTipReturn, DISABLED_ADragThereAndBackBringsTheTipBack) {
+  GameplayWorld w;
+  ASSERT_TRUE(LoadGameScene(w, 9));
+  w.StepSeconds(0.5);
+  const Vector2 before = TipOnScreen(w);
+  {
+    Finger finger(w, {270, 300});
+    for (int i = 0; i < 8; ++i) finger.MoveBy({15, 0});
+    for (int i = 0; i < 8; ++i) finger.MoveBy({-15, 0});
+  }
+  w.StepSeconds(0.8);
+  EXPECT_LT((TipOnScreen(w) - before).magnitude(), 30.0f);
+}
+
+// However far the finger goes, the arm stays on screen: its tip and its hand.
+TEST(DragToTipLimits, DISABLED_TheArmCannotLeaveTheScreen) {
+  for (Vector2 step : {Vector2{0, -40}, Vector2{0, 40}, Vector2{40, 0}, Vector2{-40, 0}}) {
+    GameplayWorld w;
+    ASSERT_TRUE(LoadGameScene(w, 9));
+    w.StepSeconds(0.5);
+    {
+      Finger finger(w, {270, 480});
+      for (int i = 0; i < 40; ++i) finger.MoveBy(step);
+    }
+    w.StepSeconds(0.5);
+    for (const char* part : {"StickTip", "HandL"}) {
+      const Vector2 p = ScreenOf(w.Find(part)->transform().position());
+      SCOPED_TRACE(std::string(part) + " after a drag of " + std::to_string(step.x) + "," + std::to_string(step.y));
+      EXPECT_GT(p.x, 0);
+      EXPECT_LT(p.x, 540);
+      EXPECT_GT(p.y, 0);
+      EXPECT_LT(p.y, 960);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wc::testing
