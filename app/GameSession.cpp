@@ -314,6 +314,8 @@ int GameSession::Finish() {
     p.files.reset();
   }
   p.clockHold.reset();
+  // The player has left: the window goes now, whatever the services still wait for.
+  if (p.display) p.display->Hide();
   if (p.prepared.store) {
     p.prepared.services.reset();
     prefs::PlayerPrefs::SetStore(nullptr);

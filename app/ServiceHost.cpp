@@ -86,10 +86,16 @@ void ServiceHost::StartSound(bool headless) {
 
 ServiceHost::~ServiceHost() {
   // An upload under way may already have reached its endpoint: a short wait for its answer keeps that batch
-  // from being posted again by the next run.
+  // from being posted again by the next run. Both outboxes share one grace period (their uploads run side by
+  // side); what is still under way after it is cancelled when the outboxes go.
   constexpr std::chrono::seconds kUploadGrace{1};
-  if (auto analytics = sdk::AnalyticsService::Current()) analytics->FinishUploads(kUploadGrace);
-  if (auto attribution = sdk::AttributionService::Current()) attribution->FinishUploads(kUploadGrace);
+  const auto graceEnd = std::chrono::steady_clock::now() + kUploadGrace;
+  auto graceLeft = [&] {
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      graceEnd - std::chrono::steady_clock::now()));
+  };
+  if (auto analytics = sdk::AnalyticsService::Current()) analytics->FinishUploads(graceLeft());
+  if (auto attribution = sdk::AttributionService::Current()) attribution->FinishUploads(graceLeft());
   Context::Current().Get<AudioSystem>().Shutdown();
   haptics::SetCurrentHaptics(nullptr);
   links::SetCurrentLinkOpener(nullptr);

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/Boot.h"
+#include "app/CoreDumps.h"
 #include "app/GameRun.h"
 #include "app/PrefsCommand.h"
 #include "engine/codec/PrefsCodecCli.h"
@@ -25,6 +26,7 @@ std::string VersionText() {
 
 int main(int argc, char** argv) {
   using namespace wc;
+  app::KeepSecretsOutOfCoreDumps();
   // Everything the game runs on is found through this context, which lives as long as the process does.
   Context context;
   Context::Scope contextScope(context);

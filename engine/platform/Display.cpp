@@ -316,6 +316,10 @@ void Display::SetPointerListener(std::function<void(const PointerEvent&)> listen
 }
 void Display::RequestScreenshot() { impl_->screenshotPending = true; }
 const std::vector<std::filesystem::path>& Display::screenshotsWritten() const { return impl_->written; }
+void Display::Hide() {
+  if (impl_->window) SDL_HideWindow(impl_->window);
+}
+
 Renderer& Display::renderer() { return impl_->renderer; }
 int Display::pixelWidth() const { return impl_->pixelW; }
 int Display::pixelHeight() const { return impl_->pixelH; }

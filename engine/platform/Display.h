@@ -60,6 +60,10 @@ class Display final : public EngineModule {
   void RequestScreenshot();
   const std::vector<std::filesystem::path>& screenshotsWritten() const;
 
+  // Takes the window off the screen at once; the GL context stays until the display goes. The game hides it
+  // when it quits, before the services' last network answers are waited for.
+  void Hide();
+
   Renderer& renderer();
   int pixelWidth() const;
   int pixelHeight() const;

@@ -13,12 +13,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "sdk/remote_config/RemoteConfigDocument.h"
 
 namespace wc::sdk {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+constexpr double kLongestRetryAfterSeconds = 3600;
 
 std::string NewSessionId() {
   std::random_device device;
@@ -53,6 +56,17 @@ constexpr const char* kSchema =
 constexpr const char* kKeyIndex = "CREATE UNIQUE INDEX IF NOT EXISTS events_by_key ON events (key)";
 constexpr const char* kMetaSchema =
     "CREATE TABLE IF NOT EXISTS outbox_meta (name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID";
+// Records the receiver refused outright (a 4xx about the content) are kept here, out of the upload's way.
+constexpr const char* kRejectedSchema =
+    "CREATE TABLE IF NOT EXISTS rejected ("
+    " id INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL,"
+    " parameters TEXT NOT NULL,"
+    " time INTEGER NOT NULL,"
+    " session TEXT NOT NULL,"
+    " key TEXT,"
+    " status INTEGER NOT NULL,"
+    " rejected_time INTEGER NOT NULL)";
 constexpr const char* kSelect = "SELECT id, name, parameters, time, session FROM events";
 constexpr const char* kSelectKeyed =
     "SELECT id, name, parameters, time, session, key, (SELECT value FROM outbox_meta WHERE name = 'install')"
@@ -99,7 +113,7 @@ int AddKeys(sqlite3* db) {
     int rc = sqlite3_exec(db, "ALTER TABLE events ADD COLUMN key TEXT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }
-  for (const char* sql : {kKeyIndex, kMetaSchema}) {
+  for (const char* sql : {kKeyIndex, kMetaSchema, kRejectedSchema}) {
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }
@@ -135,21 +149,30 @@ std::string IsoTime(std::int64_t ms) {
 
 // Another program's database is left exactly as it is (not even its journal mode changes), to be kept aside
 // whole: a file is taken as an outbox only when it holds nothing but an events table of this layout.
-bool IsOutboxOrEmpty(sqlite3* db, std::string& error) {
+// `damaged` says whether a refusal is about the file itself (not a database, corrupt, another program's, another
+// layout) rather than the machine (a full disk, an I/O error, a lock).
+bool IsDamaged(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool IsOutboxOrEmpty(sqlite3* db, std::string& error, bool& damaged) {
   sqlite3_stmt* others = nullptr;
   int rc = sqlite3_prepare_v2(db,
                               "SELECT count(*) FROM sqlite_schema WHERE name NOT IN"
-                              " ('events', 'sqlite_sequence', 'events_by_key', 'outbox_meta')",
+                              " ('events', 'sqlite_sequence', 'events_by_key', 'outbox_meta', 'rejected')",
                               -1, &others, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(others);
   const bool foreign = rc == SQLITE_ROW && sqlite3_column_int64(others, 0) > 0;
   sqlite3_finalize(others);
   if (rc != SQLITE_ROW) {
     error = sqlite3_errmsg(db);
+    damaged = IsDamaged(rc);
     return false;
   }
   if (foreign) {
     error = "another program's database";
+    damaged = true;
     return false;
   }
   sqlite3_stmt* layout = nullptr;
@@ -157,11 +180,17 @@ bool IsOutboxOrEmpty(sqlite3* db, std::string& error) {
   if (rc == SQLITE_OK) rc = sqlite3_step(layout);
   const bool hasEvents = rc == SQLITE_ROW && sqlite3_column_int64(layout, 0) > 0;
   sqlite3_finalize(layout);
+  if (rc != SQLITE_ROW) {
+    error = sqlite3_errmsg(db);
+    damaged = IsDamaged(rc);
+    return false;
+  }
   if (!hasEvents) return true;
   rc = sqlite3_prepare_v2(db, kSelect, -1, &layout, nullptr);
   sqlite3_finalize(layout);
   if (rc != SQLITE_OK) {
     error = std::string("unexpected table layout: ") + sqlite3_errmsg(db);
+    damaged = (rc & 0xff) == SQLITE_ERROR || IsDamaged(rc);
     return false;
   }
   return true;
@@ -179,11 +208,33 @@ fs::path FreeAsideName(const fs::path& file) {
   return aside;
 }
 
+constexpr const char* kOpenLeftovers[] = {"", "-wal", "-shm", "-journal"};
+
+// Which of the file and its side files are there now.
+std::vector<bool> PresentFiles(const fs::path& file) {
+  std::vector<bool> present;
+  std::error_code ec;
+  for (const char* suffix : kOpenLeftovers) present.push_back(fs::exists(fs::symlink_status(file.string() + suffix, ec)));
+  return present;
+}
+
+// A failed open may leave empty files behind (the database, its side files); nothing of value is in them. Only
+// files that were not there before the attempt are removed.
+void RemoveEmptyLeftovers(const fs::path& file, const std::vector<bool>& presentBefore) {
+  std::error_code ec;
+  for (std::size_t i = 0; i < std::size(kOpenLeftovers); ++i) {
+    if (presentBefore[i]) continue;
+    const fs::path path = file.string() + kOpenLeftovers[i];
+    if (fs::is_regular_file(fs::symlink_status(path, ec)) && fs::file_size(path, ec) == 0) fs::remove(path, ec);
+  }
+}
+
 }  // namespace
 
 Outbox::Outbox(OutboxOptions options)
     : options_(std::move(options)), session_(NewSessionId()), uploader_(options_.logName + " uploads") {
   retryWait_ = options_.retryInitialSeconds;
+  batchLimit_ = std::max(1, options_.batchSize);
   if (!options_.endpoint.empty() && !options_.http) options_.http = CreatePlatformHttpClient();
   Open();
   if (options_.uploadAtOnce) StartUploads();
@@ -232,16 +283,18 @@ void Outbox::CloseDatabase() {
   db_ = nullptr;
 }
 
-bool Outbox::TryOpen(const std::string& path, std::string& error) {
+bool Outbox::TryOpen(const std::string& path, std::string& error, bool& damaged) {
+  damaged = false;
   int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](int code) {
     error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    damaged = IsDamaged(code);
     CloseDatabase();
     return false;
   };
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_busy_timeout(db_, 2000);
-  if (!IsOutboxOrEmpty(db_, error)) {
+  if (!IsOutboxOrEmpty(db_, error, damaged)) {
     CloseDatabase();
     return false;
   }
@@ -269,13 +322,20 @@ bool Outbox::TryOpen(const std::string& path, std::string& error) {
 void Outbox::Open() {
   std::error_code ec;
   fs::create_directories(options_.file.parent_path(), ec);
+  const std::vector<bool> presentBefore = PresentFiles(options_.file);
+  const bool existed = presentBefore[0];
   std::string error;
-  if (TryOpen(options_.file.string(), error)) return;
+  bool damaged = false;
+  if (TryOpen(options_.file.string(), error, damaged)) return;
+  // Something that is not a file where the outbox belongs (a folder) is not the machine's passing fault either.
+  if (existed && !fs::is_regular_file(fs::status(options_.file, ec))) damaged = true;
 
   // A damaged file is moved aside whole (with its journal), so nothing in it is lost, and a new one starts.
+  // A file the machine cannot use now (a full disk, an I/O error, a lock) is left as it is, records inside,
+  // for the next run to read.
   fs::path aside = FreeAsideName(options_.file);
   bool moved = false;
-  if (fs::exists(options_.file, ec)) {
+  if (existed && damaged) {
     fs::rename(options_.file, aside, ec);
     moved = !ec;
     for (const char* suffix : {"-wal", "-shm"}) {
@@ -290,14 +350,15 @@ void Outbox::Open() {
     Log::Error(options_.logName + " outbox " + options_.file.string() + " is unreadable (" + error +
                "); it was kept as " + aside.filename().string() + " and a new outbox started");
     std::string second;
-    if (TryOpen(options_.file.string(), second)) return;
+    if (TryOpen(options_.file.string(), second, damaged)) return;
     error = second;
   }
+  RemoveEmptyLeftovers(options_.file, presentBefore);
   Log::Error(options_.logName + " outbox " + options_.file.string() + " cannot be used (" + error +
              "); records are kept in memory for this run only");
   durable_ = false;
   std::string ignored;
-  TryOpen(":memory:", ignored);
+  TryOpen(":memory:", ignored, damaged);
 }
 
 void Outbox::Add(std::string_view name, std::string_view parametersJson, std::string_view key) {
@@ -352,6 +413,11 @@ std::int64_t Outbox::Count() const {
   return count_;
 }
 
+std::int64_t Outbox::SetAsideCount() const {
+  std::lock_guard lock(mutex_);
+  return setAside_;
+}
+
 std::vector<OutboxRecord> Outbox::Records() const {
   std::lock_guard lock(mutex_);
   int rc = SQLITE_OK;
@@ -372,7 +438,7 @@ void Outbox::UploadStep() {
     stepQueued_ = false;
     if (stop_ || !db_) return;
     int rc = SQLITE_OK;
-    batch = SelectRecords(db_, sentThrough_, std::max(1, options_.batchSize), rc);
+    batch = SelectRecords(db_, sentThrough_, std::max(1, std::min(batchLimit_, options_.batchSize)), rc);
     if (batch.empty()) return;  // the next Add looks again
     uploading_ = true;
   }
@@ -393,19 +459,19 @@ void Outbox::UploadStep() {
   request.timeoutSeconds = options_.timeoutSeconds;
   request.maxResponseBytes = 64 * 1024;
   request.cancel = cancel_;
-  options_.http->Send(std::move(request), [this, alive = std::weak_ptr<void>(alive_),
-                                           lastId = batch.back().id](HttpResponse response) {
+  options_.http->Send(std::move(request), [this, alive = std::weak_ptr<void>(alive_), lastId = batch.back().id,
+                                           size = static_cast<int>(batch.size())](HttpResponse response) {
     if (alive.expired()) return;
-    std::string why = response.status ? "HTTP " + std::to_string(response.status) : response.error;
-    uploader_.Post([this, ok = response.Ok(), why, lastId] { OnAnswer(ok, why, lastId); });
+    UploadAnswer answer{response.status, std::move(response.retryAfter), std::move(response.error), lastId, size};
+    uploader_.Post([this, answer = std::move(answer)] { OnAnswer(answer); });
   });
 }
 
-void Outbox::OnAnswer(bool ok, const std::string& why, std::int64_t lastId) {
+void Outbox::OnAnswer(const UploadAnswer& answer) {
   std::lock_guard lock(mutex_);
   uploading_ = false;
-  if (ok) {
-    sentThrough_ = lastId;
+  if (answer.status >= 200 && answer.status < 300) {
+    sentThrough_ = answer.lastId;
     sqlite3_stmt* remove = nullptr;
     if (db_ && sqlite3_prepare_v2(db_, "DELETE FROM events WHERE id <= ?", -1, &remove, nullptr) == SQLITE_OK) {
       sqlite3_bind_int64(remove, 1, sentThrough_);
@@ -417,21 +483,90 @@ void Outbox::OnAnswer(bool ok, const std::string& why, std::int64_t lastId) {
       sqlite3_finalize(remove);
     }
     retryWait_ = options_.retryInitialSeconds;
+    batchLimit_ = std::min(options_.batchSize, batchLimit_ * 2);
     KickLocked();  // more may be waiting
     return;
   }
   if (stop_) return;
+  if (IsRejection(answer.status)) {
+    // The receiver refuses the content: halve the batch until the one record it refuses stands alone, then set
+    // that record aside, so the records after it still flow.
+    if (answer.size > 1) {
+      batchLimit_ = std::max(1, answer.size / 2);
+    } else {
+      SetAsideLocked(answer.lastId, answer.status);
+    }
+    KickLocked();
+    return;
+  }
+  std::string why = answer.status ? "HTTP " + std::to_string(answer.status) : answer.error;
+  double wait = retryWait_;
+  // A receiver that says when to come back is believed, within reason: a hostile or broken date cannot park
+  // the records for longer than kLongestRetryAfter.
+  const auto now = std::chrono::system_clock::now();
+  if (auto until = ParseRetryAfter(answer.retryAfter, now)) {
+    double asked = std::chrono::duration<double>(*until - now).count();
+    wait = std::clamp(asked, wait, std::max(wait, kLongestRetryAfterSeconds));
+  }
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%g", retryWait_);
+  std::snprintf(seconds, sizeof seconds, "%g", wait);
   Log::Warning(options_.logName + " upload failed (" + why + "); retrying in " + seconds + " s");
   retryPending_ = true;
-  uploader_.PostAfter(std::chrono::duration_cast<WorkQueue::Clock::duration>(std::chrono::duration<double>(retryWait_)),
+  uploader_.PostAfter(std::chrono::duration_cast<WorkQueue::Clock::duration>(std::chrono::duration<double>(wait)),
                       [this] {
                         std::lock_guard lock(mutex_);
                         retryPending_ = false;
                         KickLocked();
                       });
   retryWait_ = std::min(retryWait_ * 2, std::max(options_.retryMaxSeconds, options_.retryInitialSeconds));
+}
+
+void Outbox::SetAsideLocked(std::int64_t id, long status) {
+  if (!db_) return;
+  const bool started = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* move = nullptr;
+  int rc = sqlite3_prepare_v2(db_,
+                              "INSERT OR REPLACE INTO rejected (id, name, parameters, time, session, key, status,"
+                              " rejected_time) SELECT id, name, parameters, time, session, key, ?, ? FROM events"
+                              " WHERE id = ?",
+                              -1, &move, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_int64(move, 1, status);
+    sqlite3_bind_int64(move, 2, NowMs());
+    sqlite3_bind_int64(move, 3, id);
+    rc = sqlite3_step(move) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+  }
+  sqlite3_finalize(move);
+  sqlite3_stmt* remove = nullptr;
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "DELETE FROM events WHERE id = ?", -1, &remove, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_int64(remove, 1, id);
+    rc = sqlite3_step(remove) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+  }
+  const int removed = rc == SQLITE_OK ? sqlite3_changes(db_) : 0;
+  sqlite3_finalize(remove);
+  if (rc != SQLITE_OK) {
+    const std::string message = sqlite3_errmsg(db_);
+    if (started) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Not set aside: skipped for this run only, so the records behind it flow; the next run tries it again.
+    sentThrough_ = std::max(sentThrough_, id);
+    Log::Error(options_.logName + " outbox could not set aside a record the receiver rejected: " + message);
+    return;
+  }
+  if (started) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  count_ -= removed;
+  ++setAside_;
+  if (!warnedRejected_) {
+    warnedRejected_ = true;
+    Log::Warning(options_.logName + " receiver rejected a record (HTTP " + std::to_string(status) +
+                 "); it is kept aside in " + options_.file.filename().string() + " and uploads go on");
+  }
+}
+
+bool Outbox::IsRejection(long status) {
+  // About the request's content, so sending it again unchanged cannot succeed. Authentication, rate limits,
+  // timeouts and missing endpoints are about the moment or the set-up, and are retried.
+  return status == 400 || status == 413 || status == 415 || status == 422;
 }
 
 std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::path& file, std::string& error) {
@@ -451,6 +586,31 @@ std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::p
   }
   sqlite3_close(db);
   return all;
+}
+
+std::optional<std::int64_t> CountSetAside(const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return 0;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::int64_t count = 0;
+  sqlite3_stmt* statement = nullptr;
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    // A file from before records were set aside has no such table, and nothing set aside.
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM rejected", -1, &statement, nullptr) == SQLITE_OK) {
+      rc = sqlite3_step(statement);
+      if (rc == SQLITE_ROW) count = sqlite3_column_int64(statement, 0), rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+  }
+  if (rc != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return std::nullopt;
+  }
+  sqlite3_close(db);
+  return count;
 }
 
 std::string OutboxRecordJson(const OutboxRecord& record) {

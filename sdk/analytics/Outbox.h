@@ -70,6 +70,8 @@ class Outbox {
   // so this takes in the main-thread queue while it waits. Main thread, before the outbox goes.
   void FinishUploads(std::chrono::milliseconds grace);
   std::int64_t Count() const;
+  // Records the receiver rejected in this run and that are kept aside in the file.
+  std::int64_t SetAsideCount() const;
   std::vector<OutboxRecord> Records() const;
   const std::string& session() const { return session_; }
   // False when the file could not be used and records are kept in memory for this run.
@@ -77,12 +79,22 @@ class Outbox {
 
  private:
   void Open();
-  bool TryOpen(const std::string& path, std::string& error);
+  // `damaged`: the refusal was about the file itself, which may then be kept aside.
+  bool TryOpen(const std::string& path, std::string& error, bool& damaged);
   void CloseDatabase();
   // The uploader: each step runs on the queue and sends at most one batch.
   void KickLocked();
   void UploadStep();
-  void OnAnswer(bool ok, const std::string& why, std::int64_t lastId);
+  struct UploadAnswer {
+    long status = 0;
+    std::string retryAfter;
+    std::string error;
+    std::int64_t lastId = 0;
+    int size = 0;  // records in the batch
+  };
+  void OnAnswer(const UploadAnswer& answer);
+  void SetAsideLocked(std::int64_t id, long status);
+  static bool IsRejection(long status);
   void DropOldestLocked();
 
   OutboxOptions options_;
@@ -101,6 +113,9 @@ class Outbox {
   bool uploading_ = false;     // a batch is on its way, or its answer is not taken in yet
   std::int64_t sentThrough_ = 0;  // the last id acknowledged in this run; never posted again
   double retryWait_ = 0;
+  int batchLimit_ = 1;  // below the batch size while a rejected batch is being split
+  std::int64_t setAside_ = 0;
+  bool warnedRejected_ = false;
   std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
   // Answers arrive on the main thread, where the outbox is destroyed: one that comes later finds this gone.
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
@@ -111,6 +126,8 @@ class Outbox {
 // The records of an outbox file, oldest first, read without changing it. nullopt with `error` set when
 // the file cannot be read; an absent file has no records.
 std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::path& file, std::string& error);
+// How many records the receiver rejected are kept aside in an outbox file (0 for an absent file).
+std::optional<std::int64_t> CountSetAside(const std::filesystem::path& file, std::string& error);
 // One record as a JSON line: {"id":..,"event_id":..,"name":..,"parameters":{..},"time":"2024-05-14T15:04:05.123Z","session":..}
 std::string OutboxRecordJson(const OutboxRecord& record);
 

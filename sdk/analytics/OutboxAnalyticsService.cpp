@@ -28,6 +28,10 @@ int PrintAnalyticsOutbox(const std::filesystem::path& dataDir, std::ostream& out
     return 1;
   }
   for (const OutboxRecord& record : *records) out << OutboxRecordJson(record) << '\n';
+  if (auto aside = CountSetAside(dataDir / kAnalyticsOutboxFile, error); aside && *aside > 0) {
+    err << "wendlecove events: " << *aside << (*aside == 1 ? " record" : " records")
+        << " the receiver rejected kept aside in " << (dataDir / kAnalyticsOutboxFile).string() << '\n';
+  }
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/core/DurableFile.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/StoreFile.h"
 
@@ -239,22 +240,9 @@ bool NotificationStore::Save(const NotificationSchedule& schedule) const {
   }
   const std::string text = root.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 
-  std::filesystem::path temp = path_;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      Log::Warning("Notifications cannot be saved to " + temp.string() + ".");
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path_, ec);
-  if (ec) {
-    Log::Warning("Notifications cannot be saved to " + path_.string() + ": " + ec.message() + ".");
-    std::filesystem::remove(temp, ec);
+  std::string error;
+  if (!WriteFileDurably(path_, text, error)) {
+    Log::Warning("Notifications cannot be saved to " + path_.string() + ": " + error + ".");
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/core/Assets.h"
+#include "engine/core/DurableFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/WorkQueue.h"
@@ -291,22 +292,12 @@ class HttpRemoteConfigService final : public RemoteConfigService {
     std::error_code ec;
     fs::create_directories(options_.dataDir, ec);
     fs::path path = CachePath();
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      nlohmann::json document = nlohmann::json::parse(WriteRemoteConfigDocument(active));
-      document["fetch_time"] =
-          std::chrono::duration_cast<std::chrono::seconds>(fetchTime.time_since_epoch()).count();
-      out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-      out.flush();
-      if (!out) {
-        Log::Warning("Could not save the remote configuration to " + path.string());
-        return;
-      }
+    nlohmann::json document = nlohmann::json::parse(WriteRemoteConfigDocument(active));
+    document["fetch_time"] = std::chrono::duration_cast<std::chrono::seconds>(fetchTime.time_since_epoch()).count();
+    std::string error;
+    if (!WriteFileDurably(path, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), error)) {
+      Log::Warning("Could not save the remote configuration to " + path.string() + ": " + error);
     }
-    fs::rename(temporary, path, ec);
-    if (ec) Log::Warning("Could not save the remote configuration to " + path.string() + ": " + ec.message());
   }
 
   const HttpRemoteConfigOptions options_;

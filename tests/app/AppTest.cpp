@@ -4,6 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/CoreDumps.h"
 #include "app/PrefsCommand.h"
 #include "engine/core/Settings.h"
 
@@ -105,6 +110,24 @@ TEST(PrefsCommandTest, SetGetListDelete) {
   EXPECT_EQ(run({"set", "OnlyKey"}), 2);
   const std::string lastError = err.str();
   EXPECT_EQ(std::count(lastError.begin(), lastError.end(), '\n'), 1);
+}
+
+// A release build's process cannot be dumped, so no core file carries the services' keys; the check runs in
+// a child, since the mark stays with the process.
+TEST(CoreDumpsTest, AReleaseBuildMarksItselfNotDumpable) {
+  pid_t child = fork();
+  if (child == 0) {
+    app::KeepSecretsOutOfCoreDumps();
+    _exit(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+#ifdef NDEBUG
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#else
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+#endif
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ void Send(const HttpRequest& request, HttpResponse& response) {
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    // A redirected upload is posted again, body and all, to the new address: left to itself curl turns the
+    // POST into a bodyless GET on a 301, 302 or 303, and that GET's 2xx would pass for the upload's.
+    curl_easy_setopt(curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
   }
 
   CURLcode code = curl_easy_perform(curl);

@@ -1,5 +1,6 @@
 #include "sdk/remote_config/web/FetchHttpTransport.h"
 
+#include <emscripten/em_js.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -9,6 +10,19 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// Whether the browser followed a redirect for this request. The browser follows them on its own and turns a
+// POST answered 301, 302 or 303 into a bodyless GET; the request's object still knows where it ended.
+EM_JS(int, wc_fetch_was_redirected, (unsigned id), {
+  if (typeof Fetch === 'undefined' || !Fetch.xhrs) return 0;
+  var xhr = Fetch.xhrs[id - 1];
+  if (!xhr || !xhr.responseURL || !xhr.url_) return 0;
+  try {
+    return xhr.responseURL !== new URL(xhr.url_, self.location.href).href ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
 
 namespace wc::sdk {
 namespace {
@@ -57,6 +71,9 @@ void Finish(emscripten_fetch_t* fetch, bool transferred) {
     response.error = transferred ? "no answer" : "the request failed (unreachable, refused by the browser, or timed out)";
   } else if (static_cast<std::size_t>(fetch->numBytes) > request.maxResponseBytes) {
     response.error = "the answer is larger than " + std::to_string(request.maxResponseBytes) + " bytes";
+  } else if (request.method == "POST" && wc_fetch_was_redirected(fetch->id)) {
+    // The answer may come from a GET that carried nothing: only an answer to the request with the body counts.
+    response.error = "the upload was redirected, and the browser may not have sent its body on";
   } else {
     response.status = fetch->status;
     if (fetch->data && fetch->numBytes > 0) response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));

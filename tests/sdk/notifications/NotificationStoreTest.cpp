@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -142,6 +144,44 @@ TEST_F(NotificationStoreTest, AFolderThatCannotBeWrittenIsAWarningNotACrash) {
   NotificationSchedule s;
   EXPECT_FALSE(nowhere.Save(s));
   EXPECT_TRUE(log.ContainsSubstring("cannot be saved"));
+}
+
+
+// Two copies of the game save the same file while a third reads it: the reader sees one whole file or the
+// other, never a torn one, so a good file is never moved aside; no temporary file is left behind.
+TEST_F(NotificationStoreTest, ConcurrentWritersNeverTearTheFile) {
+  auto scheduleWith = [](int notifications) {
+    NotificationSchedule s;
+    NotificationChannel c;
+    c.id = "regularly";
+    s.RegisterChannel(c);
+    Notification n;
+    n.title = std::string(2000, 'x');
+    n.fireTime = WallTime(std::chrono::milliseconds(1'767'603'600'000));
+    for (int i = 0; i < notifications; ++i) s.Add(n, "regularly");
+    return s;
+  };
+  const NotificationSchedule small = scheduleWith(2), large = scheduleWith(40);
+  std::atomic<bool> stop = false;
+  auto writer = [&](const NotificationSchedule& s) {
+    NotificationStore own(dir.path());
+    while (!stop) own.Save(s);
+  };
+  std::thread a(writer, std::cref(small)), b(writer, std::cref(large));
+  std::size_t loads = 0;
+  for (; loads < 300 && SetAside().empty(); ++loads) {
+    NotificationSchedule loaded;
+    NotificationStore(dir.path()).Load(loaded);
+    const std::size_t n = loaded.scheduled().size();
+    EXPECT_TRUE(n == 0 || n == 2 || n == 40) << n;
+  }
+  stop = true;
+  a.join();
+  b.join();
+  EXPECT_TRUE(SetAside().empty()) << "a good file was moved aside after " << loads << " loads";
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(e.path().filename(), NotificationStore::kFileName) << "left behind: " << e.path();
+  }
 }
 
 }  // namespace
