@@ -86,12 +86,14 @@ TEST(OneGamePerFolder, TheReadOnlyCommandsWorkBesideARunningGame) {
   GameProcess game(endless.Arguments(), work / "running");
   ASSERT_TRUE(WaitForScene(game, work / "running.jsonl", "GameScene"));
   for (const std::vector<std::string>& command :
-       {std::vector<std::string>{"prefs", "list", "--data-dir", (work / "data").string()},
-        std::vector<std::string>{"events", "--data-dir", (work / "data").string()}}) {
-    GameProcess tool(command, work / command[0]);
+       {std::vector<std::string>{"--data-dir", (work / "data").string(), "prefs", "list"},
+        std::vector<std::string>{"--data-dir", (work / "data").string(), "events"}}) {
+    GameProcess tool(command, work / command[2]);
     ProcessResult result = tool.Wait(20s);
-    EXPECT_TRUE(result.Exited(0)) << command[0] << ": " << result.Describe();
-    EXPECT_FALSE(result.out.empty()) << command[0];
+    EXPECT_TRUE(result.Exited(0)) << command[2] << ": " << result.Describe();
+    EXPECT_TRUE(result.err.empty()) << command[2] << ": " << result.err;
+    const std::string expected = command[2] == "prefs" ? "\"ClearedLevel\"" : "level_end";
+    EXPECT_NE(result.out.find(expected), std::string::npos) << command[2] << ": " << result.out;
   }
   EXPECT_TRUE(game.Running());
   game.Kill();
