@@ -28,7 +28,8 @@ class Event {
 
   void Invoke(Args... args) const {
     auto copy = handlers_;
-    for (auto& [id, handler] : copy) CallGuarded("An event handler", [&] { handler(args...); });
+    // Not a structured binding: clang 14 (the web build's) cannot capture one in the lambda.
+    for (auto& entry : copy) CallGuarded("An event handler", [&] { entry.second(args...); });
   }
   void operator()(Args... args) const { Invoke(args...); }
 
