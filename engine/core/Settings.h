@@ -34,7 +34,8 @@ class Settings {
   bool IsDefined(const std::string& key) const { return entries_.count(key) > 0; }
 
   // Sets from text, converted to the key's type; throws SettingsError naming the key on an unknown key, a
-  // value of the wrong type or a number outside the key's range. `origin` says where the value came from, for the message.
+  // value of the wrong type or a number outside the key's range. `origin` says where the value came from, for
+  // the message.
   void SetFromText(const std::string& key, const std::string& text, const std::string& origin);
   void Set(const std::string& key, Value value, const std::string& origin);
 
