@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "app/DataFolderLock.h"
 #include "app/ScenePreload.h"
 #include "app/ServiceHost.h"
 #include "engine/core/Assets.h"
@@ -94,6 +95,7 @@ Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir,
 struct GameSession::Parts {
   RunOptions options;
   Settings& settings = Settings::Global();
+  std::unique_ptr<DataFolderLock> lock;  // held from the start to the very end of the run
   bool traceOpened = false;
   Prepared prepared;
   std::unique_ptr<Display> display;
@@ -112,11 +114,12 @@ struct GameSession::Parts {
   bool firstSceneLoaded = false;
   bool finished = false;
   bool botReported = false;
+  bool leaveRequested = false;
   int frames = 0;
   int exitCode = 0;
 
   bool ShouldEnd() const {
-    return engine->quitRequested() || (options.frames >= 0 && frames >= options.frames);
+    return leaveRequested || engine->quitRequested() || (options.frames >= 0 && frames >= options.frames);
   }
   bool ClockHeld() const { return clockHold && clockHold->Held(); }
   bool WallClock() const { return display && !options.headless; }
@@ -137,6 +140,15 @@ GameSession::~GameSession() { Finish(); }
 bool GameSession::Start() {
   Parts& p = *parts_;
   const RunOptions& options = p.options;
+  // Before anything reads the folder: a second copy would read the first one's balance and counts and write
+  // them back stale, and upload its outbox again.
+  std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
+  p.lock = std::make_unique<DataFolderLock>(dataDir);
+  if (!p.lock->held()) {
+    std::cerr << "wendlecove: " << p.lock->error() << "\n";
+    p.exitCode = 1;
+    return false;
+  }
   if (options.traceFile && !Trace::Open(options.traceFile->string())) {
     std::cerr << "wendlecove: cannot write the trace file " << options.traceFile->string() << "\n";
     p.exitCode = 2;
@@ -147,7 +159,6 @@ bool GameSession::Start() {
   // The save store, the services and the first scene's models need no display: they are made ready on a
   // work queue while the display opens, which is most of the start-up. Without worker threads they are made
   // once the display is open.
-  std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
   const std::string first = options.scene.empty() ? p.settings.GetString("engine.first_scene") : options.scene;
   std::exception_ptr prepareFailure;
   WorkQueue preparing("start-up");
@@ -280,6 +291,12 @@ void GameSession::NotifyPause(bool paused) {
   Trace::SetGameTime(p.engine->unscaledFrameTime());
 }
 
+void GameSession::RequestLeave() {
+  Parts& p = *parts_;
+  p.leaveRequested = true;
+  if (p.engine) p.engine->RequestQuit();
+}
+
 void GameSession::Idle() {
   Parts& p = *parts_;
   if (p.running && p.clockHold) p.clockHold->WaitUntilFree(kHeldSlice);
@@ -294,8 +311,9 @@ int GameSession::Finish() {
     Engine& engine = *p.engine;
     if (p.firstSceneLoaded) {
       p.ReportBot();
-      if (engine.quitRequested() && !p.bot) {
+      if (p.leaveRequested || (engine.quitRequested() && !p.bot)) {
         // Closing the window is leaving the app: behaviours hear the pause (and schedule what they owe).
+        // The bot's own end is not; a close asked of a bot's run is.
         engine.NotifyPause(true);
         engine.Frame();
       }
@@ -323,6 +341,7 @@ int GameSession::Finish() {
   if (p.traceOpened) Trace::Close();
   p.display.reset();
   p.prepared.store.reset();
+  p.lock.reset();
   return p.exitCode;
 }
 

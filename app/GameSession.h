@@ -29,6 +29,9 @@ class GameSession {
   // The platform's notice that the app leaves the foreground (true) or comes back (false), as a page's
   // visibilitychange is. Leaving runs one frame at once, which is not counted as one of the run's frames.
   void NotifyPause(bool paused);
+  // The player (or the system, by SIGTERM or SIGINT) asks the game to close: the run ends after this frame
+  // and leaves as closing the window does, the bot's run included. Safe before Start has finished.
+  void RequestLeave();
   // Ends the run (once); returns the process exit code.
   int Finish();
 

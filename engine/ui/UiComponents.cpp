@@ -23,9 +23,12 @@ void RegisterUiComponents(ComponentRegistry& registry) {
 }
 
 void DefineUiSettings(Settings& settings) {
-  settings.Define("ui.screen_width", std::int64_t{540}, "window width in pixels when there is no window (headless)");
-  settings.Define("ui.screen_height", std::int64_t{960}, "window height in pixels when there is no window (headless)");
-  settings.Define("ui.drag_threshold", 10.0, "pixels a pressed pointer travels before drag events start");
+  settings.Define("ui.screen_width", std::int64_t{540}, "window width in pixels when there is no window (headless)",
+                  Settings::Range{1, 16384});
+  settings.Define("ui.screen_height", std::int64_t{960}, "window height in pixels when there is no window (headless)",
+                  Settings::Range{1, 16384});
+  settings.Define("ui.drag_threshold", 10.0, "pixels a pressed pointer travels before drag events start",
+                  Settings::Range{0, 1000});
 }
 
 void ApplyUiSettings(const Settings& settings) {

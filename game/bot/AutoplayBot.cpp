@@ -24,6 +24,8 @@
 #include "game/gameplay/StickEnd.h"
 #include "game/result/ResultManager.h"
 #include "game/result/ResultPresent.h"
+#include "game/settings/CoinRewardManager.h"
+#include "game/settings/SettingsPanel.h"
 #include "sdk/ads/HouseAdOverlay.h"
 
 namespace wc {
@@ -61,6 +63,7 @@ std::optional<BotStrategy> ParseBotStrategy(std::string_view name) {
   if (name == "aim") return BotStrategy::Aim;
   if (name == "random") return BotStrategy::Random;
   if (name == "miss") return BotStrategy::Miss;
+  if (name == "follow") return BotStrategy::Follow;
   return std::nullopt;
 }
 
@@ -69,6 +72,7 @@ std::string_view BotStrategyName(BotStrategy strategy) {
     case BotStrategy::Aim: return "aim";
     case BotStrategy::Random: return "random";
     case BotStrategy::Miss: return "miss";
+    case BotStrategy::Follow: return "follow";
   }
   return "aim";
 }
@@ -163,7 +167,32 @@ bool AutoplayBot::CloseAdIfShown() {
   return adOnScreen;
 }
 
+bool AutoplayBot::FollowOnTitle() {
+  if (options_.strategy != BotStrategy::Follow) return false;
+  auto* reward = FindObjectOfType<CoinRewardManager>();
+  SettingsPanel* panel = reward ? reward->_settingsPanel.Get() : nullptr;
+  if (!panel) return false;
+  const bool open = panel->gameObject().activeInHierarchy();
+  Scene& scene = SceneManager::GetActiveScene();
+  if (!InstagramFollowButtonTapped::Value()) {
+    if (!open) {
+      if (GameObject* gear = scene.Find("SettingsButton"); gear && gear->activeInHierarchy()) TapElement(*gear);
+      return true;
+    }
+    if (UrlLink* link = panel->InstagramLink(); link && link->gameObject().activeInHierarchy()) {
+      TapElement(link->gameObject());
+      return true;
+    }
+    return false;
+  }
+  if (!open) return false;
+  Transform* close = panel->transform().Find("Window/CloseButton");
+  if (close && close->gameObject().activeInHierarchy()) TapElement(close->gameObject());
+  return true;
+}
+
 void AutoplayBot::PlayTitle() {
+  if (FollowOnTitle()) return;
   CustomerRequestUIManager* title = CustomerRequestUIManager::Singleton.Get();
   GameObject* play = title ? title->PlayButton() : nullptr;
   if (play && play->activeInHierarchy()) TapElement(*play);
@@ -198,7 +227,7 @@ void AutoplayBot::PlayResult() {
 
 Fish* AutoplayBot::ChooseFish() {
   Fish* chosen = nullptr;
-  if (options_.strategy == BotStrategy::Aim) {
+  if (options_.strategy == BotStrategy::Aim || options_.strategy == BotStrategy::Follow) {
     auto* selecter = FindObjectOfType<GameTargetFishSelecter>();
     chosen = selecter ? selecter->target() : nullptr;
     return chosen && !chosen->isDied() ? chosen : nullptr;

@@ -86,7 +86,8 @@ void RemoteConfigDataStore::VersionFetchComplete(const sdk::Task<>& fetchTask) {
       return;
     case sdk::LastFetchStatus::Failure:
       if (info.lastFetchFailureReason == sdk::FetchFailureReason::Throttled) {
-        Log::Warning("Fetch throttled until " + sdk::FormatLocalDateTime(info.throttledEndTime));
+        Log::Warning("Fetch throttled until " +
+                     sdk::FormatLocalDateTime(info.throttledEndTime.value_or(std::chrono::system_clock::now())));
       } else if (info.lastFetchFailureReason == sdk::FetchFailureReason::Error) {
         Log::Warning("Fetch failed for unknown reason");
       }

@@ -159,10 +159,12 @@ bool IsWellFormedAdAppKey(std::string_view appKey) {
 }
 
 void DefineAdsSettings(Settings& settings) {
-  settings.Define("ads.load_latency_ms", std::int64_t{800}, "Milliseconds an ad takes to load (game time)");
-  settings.Define("ads.fill_rate", 1.0, "Share of ad loads that find an ad, 0 to 1");
-  settings.Define("ads.show_fail_rate", 0.0, "Share of ad shows that fail to display, 0 to 1");
-  settings.Define("ads.close_delay_seconds", 3.0, "Seconds before an interstitial's close button works");
+  settings.Define("ads.load_latency_ms", std::int64_t{800}, "Milliseconds an ad takes to load (game time)",
+                  Settings::Range{0, 600000});
+  settings.Define("ads.fill_rate", 1.0, "Share of ad loads that find an ad, 0 to 1", Settings::Range{0, 1});
+  settings.Define("ads.show_fail_rate", 0.0, "Share of ad shows that fail to display, 0 to 1", Settings::Range{0, 1});
+  settings.Define("ads.close_delay_seconds", 3.0, "Seconds before an interstitial's close button works",
+                  Settings::Range{0, 60});
   settings.Define("ads.inventory", std::string("ads/inventory.json"),
                   "House-ad inventory, a file below the asset folder");
 }

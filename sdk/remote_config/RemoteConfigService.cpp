@@ -75,9 +75,11 @@ void DefineRemoteConfigSettings(Settings& settings) {
   settings.Define("remote_config.url", std::string(),
                   "Address (http or https) of the remote configuration document {\"entries\": {...}}; empty serves "
                   "the bundled assets/config/remote_config.json");
-  settings.Define("remote_config.timeout_seconds", 10.0, "Longest wait for one remote configuration fetch");
+  settings.Define("remote_config.timeout_seconds", 10.0, "Longest wait for one remote configuration fetch",
+                  Settings::Range{0.1, 600});
   settings.Define("remote_config.minimum_fetch_interval_seconds", std::int64_t{43200},
-                  "Age below which a fetch with a non-zero cache expiration is served from the last fetch");
+                  "Age below which a fetch with a non-zero cache expiration is served from the last fetch",
+                  Settings::Range{0, 31536000});
 }
 
 }  // namespace wc::sdk

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,8 +40,9 @@ enum class FetchFailureReason { Invalid, Throttled, Error };
 struct ConfigInfo {
   LastFetchStatus lastFetchStatus = LastFetchStatus::Success;
   FetchFailureReason lastFetchFailureReason = FetchFailureReason::Invalid;
-  // Until when the server refuses fetches; the epoch when it never did.
-  std::chrono::system_clock::time_point throttledEndTime{};
+  // Until when the server refuses fetches; nothing when it never did (no throttle is no deadline, whatever
+  // the clock says: a clock set before 1970 is not "throttled until 1970").
+  std::optional<std::chrono::system_clock::time_point> throttledEndTime;
   // When the last successful fetch arrived; the epoch before the first one.
   std::chrono::system_clock::time_point fetchTime{};
 };

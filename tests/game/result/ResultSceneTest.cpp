@@ -14,7 +14,9 @@
 #include "game/result/ResultManager.h"
 #include "game/result/ResultStateApplyer.h"
 #include "tests/support/sdk/ads/ScriptedAdService.h"
+#include "tests/support/FullDiskVfs.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace wc::testing {
 namespace {
@@ -116,6 +118,29 @@ TEST_F(ResultSceneTest, TheNextButtonWaitsAndASecondPressDoesNothing) {
   EXPECT_EQ(AnalyticsCount("level_end"), 1);
   game->StepSeconds(0.5);
   EXPECT_EQ(game->SceneName(), "TitleScene");
+}
+
+// On a full disk the level and its coins cannot be stored: the press says so with the disk's own cause, the
+// count and the balance stay as stored (the customer comes again), and the player goes on to the title.
+TEST_F(ResultSceneTest, ALevelThatCannotBeSavedIsLoggedNotCountedAndThePlayGoesOn) {
+  FullDiskVfs disk;
+  TempDir dir("wc-result-full");
+  auto store = prefs::PrefsStore::Open(dir.path());
+  prefs::PlayerPrefs::SetStore(store.get());
+  TotalCoin::SetValue(700);
+  StartResult(1, true);
+  disk.SetFull(true);
+  PressNext();
+  game->StepSeconds(0.5);
+  disk.SetFull(false);
+  EXPECT_TRUE(game->world.log().ContainsSubstring(
+      "ResultManager: the cleared level and its coins could not be saved, so the level will be played again"));
+  EXPECT_TRUE(game->world.log().ContainsSubstring("database or disk is full"));
+  EXPECT_FALSE(game->world.log().ContainsSubstring("cannot rollback"));
+  EXPECT_EQ(ClearedLevel::Value(), 1);
+  EXPECT_EQ(TotalCoin::Value(), 700);
+  EXPECT_EQ(game->SceneName(), "TitleScene");
+  game.reset();  // nothing may reach the store once it is gone
 }
 
 TEST_F(ResultSceneTest, WithTheDefaultsLevelTwoGoesOnAndLevelThreeAsksForAnAd) {
