@@ -1,16 +1,17 @@
-// The house-ad network on the virtual clock: latency, fill and failure injection, the overlays on the UI
-// (above everything, blocking input, the close delay), the rewarded video's events, and the inventory rules.
+// The house-ad network on its screen, on the virtual clock: latency, fill and failure injection, the overlays on
+// the UI (above everything, blocking input, the close delay), and the rewarded video's events.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Assets.h"
+#include "engine/core/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
-#include "sdk/ads/AdInventory.h"
-#include "sdk/ads/HouseAdOverlay.h"
+#include "game/ads/house/HouseAdOverlay.h"
+#include "game/ads/house/HouseAdScreen.h"
 #include "sdk/ads/HouseAdService.h"
 #include "tests/support/TestWorld.h"
 
@@ -18,7 +19,6 @@ namespace wc::testing {
 namespace {
 
 using ::testing::ElementsAre;
-using sdk::HouseAdOverlay;
 
 EngineOptions QuarterSeconds() {
   EngineOptions o;
@@ -63,7 +63,8 @@ class HouseAdServiceTest : public ::testing::Test {
     o.closeDelaySeconds = 2.0;
     o.inventoryFile = Assets::Path("ads/inventory.json");
     o.seed = 3;
-    service = std::make_shared<sdk::HouseAdService>(o);
+    screen = std::make_shared<HouseAdScreen>();
+    service = std::make_shared<sdk::HouseAdService>(o, screen);
     modules.push_back(world.engine().AddModule(ModulePhase::Services, *service));
     modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
     world.AddScene("Game", R"({"objects": [{"name": "GameCanvas", "components": [{"type": "Canvas", "sortingOrder": 5}],
@@ -74,6 +75,17 @@ class HouseAdServiceTest : public ::testing::Test {
     world.Step();
   }
   void InitAll() { service->Init("7f3a9b2e", {sdk::AdFormat::RewardedVideo, sdk::AdFormat::Interstitial, sdk::AdFormat::Banner}); }
+  // A shown overlay's element in screen pixels, as laid out for the current screen.
+  static ui::Rect ScreenRect(HouseAdOverlay& ad, std::string_view path) {
+    Transform* t = ad.transform().Find(path);
+    if (!t) ADD_FAILURE() << "no " << path << " on the ad";
+    if (!t) return {};
+    auto* rt = t->gameObject().GetComponent<ui::RectTransform>();
+    rt->LayoutChain();
+    Vector3 c[4];
+    rt->GetWorldCorners(c);
+    return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+  }
   std::string TopAt(Vector2 p) {
     Context::Current().Get<ui::UiSystem>().Layout(false);
     auto hit = Context::Current().Get<ui::UiSystem>().Raycast(p);
@@ -92,6 +104,7 @@ class HouseAdServiceTest : public ::testing::Test {
 
   TestWorld world{QuarterSeconds()};
   ui::UiModule uiModule;
+  std::shared_ptr<HouseAdScreen> screen;
   std::shared_ptr<sdk::HouseAdService> service;
   std::vector<Registration> modules;
   std::vector<std::string> events;
@@ -126,7 +139,7 @@ TEST_F(HouseAdServiceTest, FillAndFailureInjectionReachEveryPath) {
     for (auto& e : events)
       if (e.rfind("r_", 0) != 0 && e != "banner_loaded") interstitial.push_back(e);
     EXPECT_EQ(interstitial, c.expected);
-    EXPECT_EQ(service->FullScreenAd(), nullptr);
+    EXPECT_EQ(screen->FullScreen(), nullptr);
     modules.clear();
   }
 }
@@ -139,7 +152,7 @@ TEST_F(HouseAdServiceTest, AnInterstitialCoversEverythingAndClosesOnceAfterItsDe
   EXPECT_EQ(TopAt({270, 480}), "PlayArea");
   service->ShowInterstitial();
   world.Step();
-  HouseAdOverlay* ad = service->FullScreenAd();
+  HouseAdOverlay* ad = screen->FullScreen();
   ASSERT_NE(ad, nullptr);
   EXPECT_NE(TopAt({270, 100}), "PlayArea");  // the backdrop takes the pointer everywhere
   EXPECT_NE(TopAt({20, 20}), "PlayArea");
@@ -147,16 +160,128 @@ TEST_F(HouseAdServiceTest, AnInterstitialCoversEverythingAndClosesOnceAfterItsDe
   ASSERT_NE(close, nullptr);
   EXPECT_FALSE(close->interactable());
   Tap(close->gameObject());
-  EXPECT_NE(service->FullScreenAd(), nullptr);  // not yet
+  EXPECT_NE(screen->FullScreen(), nullptr);  // not yet
   world.StepSeconds(2.25);
   EXPECT_TRUE(close->interactable());
   GameObject& closeObject = close->gameObject();
   Tap(closeObject);
   world.Step();
-  EXPECT_EQ(service->FullScreenAd(), nullptr);
+  EXPECT_EQ(screen->FullScreen(), nullptr);
   EXPECT_EQ(std::count(events.begin(), events.end(), "closed"), 1);
   EXPECT_FALSE(service->IsInterstitialReady());
   EXPECT_EQ(TopAt({270, 480}), "PlayArea");
+}
+
+// What the display is told to draw, frame by frame: which scene is in, and whether the UI covers the whole
+// screen with an opaque untextured quad (only the ad's backdrop does in these scenes).
+struct DrawnFrames final : EngineModule {
+  struct Frame {
+    std::string scene;
+    bool covered;
+  };
+  void Present() override {
+    const ui::UiDrawList& list = Context::Current().Get<ui::UiSystem>().drawList();
+    bool covered = std::any_of(list.quads.begin(), list.quads.end(), [&](const ui::UiQuad& q) {
+      return q.texture.source == ui::UiTextureSource::None && q.v[0].color.a >= 1.0f && q.v[0].position.x <= 0 &&
+             q.v[0].position.y <= 0 && q.v[2].position.x >= list.screenSize.x && q.v[2].position.y >= list.screenSize.y;
+    });
+    frames.push_back({SceneManager::GetActiveScene().name(), covered});
+  }
+  std::vector<Frame> frames;
+};
+
+TEST_F(HouseAdServiceTest, ClosingAnInterstitialThatLeadsToTheNextSceneShowsNoFrameOfTheOldOne) {
+  const char* kSmallCanvas = R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
+    "children": [{"name": "Mark", "components": [{"type": "RectTransform", "sizeDelta": [80, 80]},
+      {"type": "Image", "color": [1, 0, 0, 1]}]}]}]})";
+  world.AddScene("Result", kSmallCanvas);
+  world.AddScene("Title", kSmallCanvas);
+  Make();
+  SceneManager::LoadScene("Result");
+  InitAll();
+  // The game goes on to its next scene as soon as the interstitial closes.
+  sdk::AdEvents::Global().interstitialClosed += [] { SceneManager::LoadScene("Title"); };
+  service->LoadInterstitial();
+  world.StepSeconds(1);
+  DrawnFrames drawn;
+  modules.push_back(world.engine().AddModule(ModulePhase::Render, drawn));
+  service->ShowInterstitial();
+  world.StepSeconds(2.25);
+  HouseAdOverlay* ad = screen->FullScreen();
+  ASSERT_NE(ad, nullptr);
+  ASSERT_TRUE(ad->closeEnabled());
+  std::size_t closedAt = drawn.frames.size();
+  Tap(ad->closeButton()->gameObject());
+  world.Step(2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "closed"), 1);
+
+  ASSERT_GT(drawn.frames.size(), closedAt + 1);
+  std::size_t firstTitle = drawn.frames.size();
+  for (std::size_t i = 0; i < drawn.frames.size(); ++i) {
+    if (drawn.frames[i].scene == "Title") {
+      firstTitle = std::min(firstTitle, i);
+    } else {
+      EXPECT_EQ(drawn.frames[i].scene, "Result");
+      EXPECT_TRUE(drawn.frames[i].covered) << "frame " << i << " shows the result scene; the close came at " << closedAt;
+    }
+  }
+  ASSERT_LT(firstTitle, drawn.frames.size());
+  EXPECT_GT(firstTitle, closedAt);  // the frame of the close itself still shows the ad
+  EXPECT_FALSE(drawn.frames[firstTitle].covered);  // and the new scene's first frame is the scene
+  EXPECT_EQ(screen->FullScreen(), nullptr);
+}
+
+TEST_F(HouseAdServiceTest, TheCreativeFitsUnderTheTopBarAndBesideTheCardOnEveryScreenShape) {
+  struct Size {
+    int width, height;
+  };
+  Make();
+  InitAll();
+  world.StepSeconds(1);
+  for (bool rewarded : {false, true}) {
+    if (rewarded) {
+      ASSERT_TRUE(service->IsRewardedVideoAvailable());
+      service->ShowRewardedVideo();
+    } else {
+      service->LoadInterstitial();
+      world.StepSeconds(1);
+      service->ShowInterstitial();
+    }
+    world.Step();
+    HouseAdOverlay* ad = screen->FullScreen();
+    ASSERT_NE(ad, nullptr);
+    for (Size size : {Size{300, 960}, Size{540, 960}, Size{960, 540}, Size{1280, 720}}) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + (rewarded ? " rewarded" : " interstitial"));
+      Context::Current().Get<ui::UiSystem>().SetScreenSize(size.width, size.height);
+      world.Step();
+      ui::Rect screenRect{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
+      auto inside = [&](const ui::Rect& r) {
+        return r.xMin() >= screenRect.xMin() - 0.5f && r.yMin() >= -0.5f && r.xMax() <= screenRect.xMax() + 0.5f &&
+               r.yMax() <= screenRect.yMax() + 0.5f;
+      };
+      auto apart = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.xMax() <= b.xMin() + 0.5f || b.xMax() <= a.xMin() + 0.5f || a.yMax() <= b.yMin() + 0.5f ||
+               b.yMax() <= a.yMin() + 0.5f;
+      };
+      ui::Rect creative = ScreenRect(*ad, "Backdrop/Creative");
+      EXPECT_GT(creative.width * creative.height, 0.1f * size.width * size.height);  // a wide clip on a narrow phone: 14 %
+      std::vector<std::string> others = {"Backdrop/AdBadge", "Backdrop/AdCloseButton", "Backdrop/Card/Name",
+                                         "Backdrop/Card/Tagline", "Backdrop/Card/AdInstallButton"};
+      if (rewarded) others.push_back("Backdrop/Countdown");
+      EXPECT_TRUE(inside(creative));
+      for (const std::string& other : others) {
+        ui::Rect r = ScreenRect(*ad, other);
+        EXPECT_TRUE(inside(r)) << other;
+        EXPECT_TRUE(apart(creative, r)) << other << " overlaps the creative";
+      }
+      EXPECT_TRUE(apart(ScreenRect(*ad, "Backdrop/AdCloseButton"), ScreenRect(*ad, "Backdrop/Card/AdInstallButton")));
+    }
+    Context::Current().Get<ui::UiSystem>().SetScreenSize(540, 960);
+    world.StepSeconds(rewarded ? 3.5 : 2.5);  // a rewarded clip plays through; an interstitial's close starts working
+    Tap(ad->closeButton()->gameObject());
+    world.Step();
+    ASSERT_EQ(screen->FullScreen(), nullptr);
+  }
 }
 
 TEST_F(HouseAdServiceTest, ARewardedVideoPaysOnlyWhenPlayedThrough) {
@@ -166,7 +291,7 @@ TEST_F(HouseAdServiceTest, ARewardedVideoPaysOnlyWhenPlayedThrough) {
   ASSERT_TRUE(service->IsRewardedVideoAvailable());
   events.clear();
   service->ShowRewardedVideo();
-  HouseAdOverlay* ad = service->FullScreenAd();
+  HouseAdOverlay* ad = screen->FullScreen();
   ASSERT_NE(ad, nullptr);
   ASSERT_NE(ad->video(), nullptr);
   Tap(ad->closeButton()->gameObject());  // closing early
@@ -177,7 +302,7 @@ TEST_F(HouseAdServiceTest, ARewardedVideoPaysOnlyWhenPlayedThrough) {
   events.clear();
   service->ShowRewardedVideo();
   world.StepSeconds(3.5);  // the clips run 3 s
-  ad = service->FullScreenAd();
+  ad = screen->FullScreen();
   ASSERT_NE(ad, nullptr);
   EXPECT_TRUE(ad->finished());
   Tap(ad->closeButton()->gameObject());
@@ -190,7 +315,7 @@ TEST_F(HouseAdServiceTest, TheBannerSitsAtTheBottomAndLetsThePointerThrough) {
   service->LoadBanner(sdk::BannerSize::Banner, sdk::BannerPosition::Bottom);
   service->DisplayBanner();
   world.StepSeconds(1);
-  ASSERT_NE(service->Banner(), nullptr);
+  ASSERT_NE(screen->Banner(), nullptr);
   EXPECT_THAT(events, ::testing::Contains("banner_loaded"));
   EXPECT_EQ(TopAt({270, 10}), "PlayArea");
 }
@@ -203,39 +328,6 @@ TEST_F(HouseAdServiceTest, AMalformedKeyIsRefusedWithoutBeingLogged) {
   service->LoadInterstitial();
   world.Step();
   EXPECT_THAT(events, ElementsAre("load_failed 508"));
-}
-
-TEST(AdInventory, BadEntriesAreDroppedWithAReasonAndGoodOnesKept) {
-  auto inv = sdk::AdInventory::Parse(R"J({"games": [
-    {"name": "Good", "store": "https://example.org/good", "picture": "ads/good.png"},
-    {"name": "Escapes", "store": "https://example.org/x", "picture": "../../etc/passwd"},
-    {"name": "Absolute", "store": "https://example.org/x", "video": "/tmp/x.webm"},
-    {"name": "Scheme", "store": "javascript:alert(1)", "picture": "ads/x.png"},
-    {"name": "", "store": "https://example.org/x", "picture": "ads/x.png"},
-    {"name": "Nothing to show", "store": "https://example.org/x"},
-    {"name": 7, "store": "https://example.org/x", "picture": "ads/x.png"},
-    "not an object"],
-    "rewardedPlacement": {"placementName": "P", "rewardName": "Gems", "rewardAmount": -5}})J");
-  ASSERT_EQ(inv.games.size(), 1u);
-  EXPECT_EQ(inv.games[0].name, "Good");
-  EXPECT_EQ(inv.problems.size(), 8u);
-  EXPECT_EQ(inv.rewardedPlacement.rewardName, "Coins");  // the malformed placement is not taken
-  for (const char* text : {"", "[]", "{\"games\": 3}", "\xff\xfe garbage"}) {
-    auto bad = sdk::AdInventory::Parse(text);
-    EXPECT_TRUE(bad.games.empty());
-    EXPECT_FALSE(bad.problems.empty());
-  }
-}
-
-TEST(AdInventory, TheShippedInventoryPromotesThreeGamesWithClipsAndPictures) {
-  auto inv = sdk::AdInventory::Load(Assets::Path("ads/inventory.json"));
-  EXPECT_TRUE(inv.problems.empty());
-  ASSERT_EQ(inv.games.size(), 3u);
-  for (auto& g : inv.games) {
-    EXPECT_TRUE(std::filesystem::exists(Assets::Path(g.picture))) << g.picture;
-    EXPECT_TRUE(std::filesystem::exists(Assets::Path(g.video))) << g.video;
-    EXPECT_TRUE(std::filesystem::exists(Assets::Path(g.icon))) << g.icon;
-  }
 }
 
 }  // namespace
