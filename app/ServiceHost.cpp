@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Settings.h"
+#include "game/ads/house/HouseAdScreen.h"
 #include "game/foundation/PersistedValues.h"
 #include "sdk/ads/HouseAdService.h"
 #include "sdk/analytics/OutboxAnalyticsService.h"
@@ -55,7 +56,9 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
   sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir, parts_->clockHold));
   sdk::AnalyticsService::SetCurrent(sdk::CreateRealAnalyticsService(settings, dataDir));
   sdk::AttributionService::SetCurrent(sdk::CreateRealAttributionService(settings, dataDir));
-  parts_->ads = sdk::CreateHouseAdService(settings);
+  // The house network's ads are drawn by the engine's UI; their clips play through engine/video, which the web
+  // build backs with the browser's own decoder.
+  parts_->ads = sdk::CreateHouseAdService(settings, std::make_shared<HouseAdScreen>());
   sdk::AdService::SetCurrent(parts_->ads);
 
   parts_->notifications = notifications::CreateDesktopNotificationService(settings, dataDir);

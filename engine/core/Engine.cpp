@@ -230,6 +230,12 @@ std::shared_ptr<AsyncOperation> Engine::RequestLoadAsync(const std::string& name
   return op;
 }
 
+bool Engine::sceneLoadPending() const {
+  if (pendingLoad_) return true;
+  return std::any_of(asyncLoads_.begin(), asyncLoads_.end(),
+                     [](const AsyncLoad& load) { return load.operation->allowSceneActivation; });
+}
+
 void Engine::ApplyPendingLoads() {
   if (pendingLoad_) {
     std::string name = *pendingLoad_;

@@ -106,6 +106,9 @@ class Engine {
   Scene& persistentScene() { return *persistentScene_; }
   void RequestLoad(const std::string& name);
   std::shared_ptr<AsyncOperation> RequestLoadAsync(const std::string& name);
+  // A load asked for that has not replaced the scene yet: a plain one (until the end of this frame), or an
+  // asynchronous one that may activate once its file is read.
+  bool sceneLoadPending() const;
   Event<Scene&>& sceneLoaded() { return sceneLoaded_; }
   // Replaces the active scene with one built by `build` now (tests and tools); returns false on failure.
   bool ReplaceSceneNow(const std::string& name, const std::function<void(Scene&)>& build);

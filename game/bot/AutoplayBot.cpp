@@ -14,6 +14,7 @@
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ads/house/HouseAdOverlay.h"
 #include "game/flow/CustomerRequestUIManager.h"
 #include "game/foundation/PersistedValues.h"
 #include "game/gameplay/DragHandler.h"
@@ -26,7 +27,6 @@
 #include "game/result/ResultPresent.h"
 #include "game/settings/CoinRewardManager.h"
 #include "game/settings/SettingsPanel.h"
-#include "sdk/ads/HouseAdOverlay.h"
 
 namespace wc {
 namespace {
@@ -155,12 +155,13 @@ bool AutoplayBot::TapElement(GameObject& element) {
 
 bool AutoplayBot::CloseAdIfShown() {
   bool adOnScreen = false;
-  for (sdk::HouseAdOverlay* overlay : FindObjectsOfType<sdk::HouseAdOverlay>()) {
-    if (overlay->kind() == sdk::HouseAdOverlay::Kind::Banner) continue;
+  for (HouseAdOverlay* overlay : FindObjectsOfType<HouseAdOverlay>()) {
+    // A closed ad may stay drawn until the next scene is in; it is no longer the player's to close.
+    if (overlay->kind() == HouseAdOverlay::Kind::Banner || overlay->closed()) continue;
     adOnScreen = true;
     Release();
     // A rewarded video is watched to the end, as a player after the reward would.
-    if (overlay->kind() == sdk::HouseAdOverlay::Kind::Rewarded && !overlay->finished()) continue;
+    if (overlay->kind() == HouseAdOverlay::Kind::Rewarded && !overlay->finished()) continue;
     ui::Button* close = overlay->closeButton();
     if (close && close->interactable() && close->isActiveAndEnabled()) TapElement(close->gameObject());
   }

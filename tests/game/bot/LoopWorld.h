@@ -7,6 +7,7 @@
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/ads/AdsComponents.h"
+#include "game/ads/house/HouseAdScreen.h"
 #include "game/bot/AutoplayBot.h"
 #include "game/result/ResultComponents.h"
 #include "sdk/ads/AdService.h"
@@ -26,7 +27,9 @@ inline sdk::HouseAdOptions LoopAdOptions() {
 class LoopWorld {
  public:
   explicit LoopWorld(AutoplayOptions botOptions, sdk::HouseAdOptions adOptions = LoopAdOptions())
-      : ads(std::make_shared<sdk::HouseAdService>(adOptions)), bot(botOptions) {
+      : screen(std::make_shared<HouseAdScreen>()),
+        ads(std::make_shared<sdk::HouseAdService>(adOptions, screen)),
+        bot(botOptions) {
     sdk::AdEvents::Global().Clear();
     game = std::make_unique<GameWorld>();
     sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
@@ -49,6 +52,7 @@ class LoopWorld {
     return bot.Done();
   }
 
+  std::shared_ptr<HouseAdScreen> screen;
   std::shared_ptr<sdk::HouseAdService> ads;
   AutoplayBot bot;
   std::unique_ptr<GameWorld> game;
