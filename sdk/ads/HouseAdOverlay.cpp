@@ -90,6 +90,7 @@ HouseAdOverlay* HouseAdOverlay::Show(Kind kind, const PromotedGame& game, bool u
     auto* scaler = root->AddComponent<ui::CanvasScaler>();
     scaler->uiScaleMode = ui::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {kReferenceWidth, kReferenceHeight};
+    scaler->screenMatchMode = ui::ScreenMatchMode::Shrink;
     scaler->matchWidthOrHeight = 0.5f;
     overlay = root->AddComponent<HouseAdOverlay>();
     overlay->kind_ = kind;
