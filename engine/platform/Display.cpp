@@ -357,6 +357,13 @@ void Display::PollEvents() {
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) {
           d.mouseAt = d.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+          if (!d.mouseDown && (e.motion.state & SDL_BUTTON_LMASK) &&
+              (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) {
+            // SDL still counts the button held from before the window lost the focus (it never saw the
+            // release), so it reports no press for the one the player makes now: take the held button as it.
+            d.mouseDown = true;
+            d.Pointer(PointerEvent::Kind::Down, 0, d.mouseAt);
+          }
           d.Pointer(PointerEvent::Kind::Move, 0, d.mouseAt);
         }
         break;
