@@ -135,6 +135,16 @@ TEST_P(ScreenSizesTest, TheTitleWithItsRequestAndPlayButtonFits) {
   EXPECT_EQ(framedSeen, 2);
 }
 
+TEST_P(ScreenSizesTest, TheSettingsPanelFits) {
+  ASSERT_TRUE(game.Start("TitleScene"));
+  game.Step();
+  GameObject* panel = game.world.Find("SettingsPanel");
+  ASSERT_NE(panel, nullptr);
+  panel->SetActive(true);
+  game.StepSeconds(1);
+  ExpectInside("the settings panel", {});
+}
+
 TEST_P(ScreenSizesTest, TheGameSceneWithItsOrderCardFits) {
   ClearedLevel::SetValue(0);
   ASSERT_TRUE(game.Start("GameScene"));
