@@ -25,6 +25,8 @@
 #include "engine/render/Camera.h"
 #include "engine/scene_io/SceneFiles.h"
 #include "engine/tween/TweenModule.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/AutoplayBot.h"
 #include "sdk/notifications/PauseSchedule.h"
@@ -123,6 +125,13 @@ struct GameSession::Parts {
   }
   bool ClockHeld() const { return clockHold && clockHold->Held(); }
   bool WallClock() const { return display && !options.headless; }
+  // The frame's time: the wall clock's in a window, where a suspended window's game stands still (its frames
+  // still take queued work and services' turns, and draw nothing); the virtual clock's otherwise.
+  std::optional<float> WallFrameSeconds() const {
+    if (!WallClock()) return std::nullopt;
+    float seconds = display->FrameSeconds();
+    return display->suspended() ? 0.0f : seconds;
+  }
   // Once, when the run's frames end (or at Finish for a run cut short).
   void ReportBot() {
     if (!bot || botReported) return;
@@ -174,7 +183,12 @@ bool GameSession::Start() {
   if (!options.headless || options.screenshotDir) {
     DisplayOptions displayOptions;
     displayOptions.fullscreen = options.fullscreen;
+    displayOptions.width = static_cast<int>(p.settings.GetInt("ui.screen_width"));
+    displayOptions.height = static_cast<int>(p.settings.GetInt("ui.screen_height"));
+    displayOptions.aspects = ui::ViewAspects(p.settings);
+    displayOptions.maxFramesPerSecond = static_cast<int>(p.settings.GetInt("engine.max_fps"));
     displayOptions.screenshotDir = options.screenshotDir;
+    displayOptions.screenshotTimes = options.screenshotAt;
     displayOptions.offscreen = options.headless;
     displayOptions.programCacheDir = dataDir / "shader-cache";
     p.display = Display::Create(displayOptions);
@@ -206,6 +220,11 @@ bool GameSession::Start() {
   p.clockHold = services.clockHold();
 
   p.engineOptions.headless = options.headless || !p.display;
+  if (!p.display) {
+    // Cameras see the same screen as the UI, fitted from the settings (ApplyUiSettings).
+    Vector2 screen = Context::Current().Get<ui::UiSystem>().ScreenSize();
+    Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+  }
   p.engineOptions.fixedDeltaTime = static_cast<float>(p.settings.GetDouble("engine.fixed_delta_time"));
   p.engineOptions.randomSeed = SeedFrom(p.settings);
   p.engine = std::make_unique<Engine>(p.engineOptions);
@@ -271,7 +290,7 @@ bool GameSession::Frame() {
     MainThread::Drain();
     return true;
   }
-  p.engine->Frame(p.WallClock() ? std::optional<float>(p.display->FrameSeconds()) : std::nullopt);
+  p.engine->Frame(p.WallFrameSeconds());
   Trace::SetGameTime(p.engine->unscaledFrameTime());
   ++p.frames;
   if (p.ShouldEnd()) {
@@ -287,7 +306,7 @@ void GameSession::NotifyPause(bool paused) {
   p.engine->NotifyPause(paused);
   if (!paused) return;
   // The behaviours hear it now and save what they owe: a paused app may be closed without another frame.
-  p.engine->Frame(p.WallClock() ? std::optional<float>(p.display->FrameSeconds()) : std::nullopt);
+  p.engine->Frame(p.WallFrameSeconds());
   Trace::SetGameTime(p.engine->unscaledFrameTime());
 }
 
@@ -299,7 +318,12 @@ void GameSession::RequestLeave() {
 
 void GameSession::Idle() {
   Parts& p = *parts_;
-  if (p.running && p.clockHold) p.clockHold->WaitUntilFree(kHeldSlice);
+  if (!p.running) return;
+  if (p.WallClock()) {
+    p.display->WaitForNextFrame();
+    return;
+  }
+  if (p.clockHold) p.clockHold->WaitUntilFree(kHeldSlice);
 }
 
 int GameSession::Finish() {

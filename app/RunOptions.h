@@ -18,6 +18,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> configFile;
   std::optional<std::filesystem::path> traceFile;
   std::optional<std::filesystem::path> screenshotDir;
+  std::vector<double> screenshotAt;  // game seconds of further pictures (with screenshotDir)
   std::vector<std::pair<std::string, std::string>> settings;  // --set key=value, in order
   std::optional<double> pauseAt;   // headless: game second at which the app goes to the background
   std::optional<double> resumeAt;  // and comes back

@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
   cli.add_option("--set", sets, "set a setting, KEY=VALUE (repeatable)");
   cli.add_option("--trace", traceFile, "write JSON lines of what the run did to FILE");
   cli.add_option("--screenshot", screenshotDir, "write a PNG of the first frame of every scene to DIR");
+  cli.add_option("--screenshot-at", options.screenshotAt,
+                 "with --screenshot: also a PNG at each of these game seconds (1.5,4,9)")
+      ->delimiter(',')
+      ->check(CLI::NonNegativeNumber);
   std::string seedText;
   cli.add_option("--autoplay", options.autoplayLevels, "let the bot play N levels, then print a summary line and quit")
       ->check(CLI::PositiveNumber);
@@ -101,6 +105,10 @@ int main(int argc, char** argv) {
   }
   if (!traceFile.empty()) options.traceFile = traceFile;
   if (!screenshotDir.empty()) options.screenshotDir = screenshotDir;
+  if (!options.screenshotAt.empty() && !options.screenshotDir) {
+    std::cerr << "wendlecove: --screenshot-at needs --screenshot DIR (the folder the pictures go to)\n";
+    return 2;
+  }
   if (pauseAt >= 0 || cli.count("--pause-at")) options.pauseAt = pauseAt;
   if (resumeAt >= 0 || cli.count("--resume-at")) options.resumeAt = resumeAt;
   if (auto problem = notifications::PauseSchedule::Check(options.pauseAt, options.resumeAt)) {

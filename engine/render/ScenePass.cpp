@@ -89,7 +89,11 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  glViewport(0, 0, w, h);
+  if (toTexture) {
+    glViewport(0, 0, w, h);
+  } else {
+    ScreenViewport(w, h, true);
+  }
   glDepthMask(GL_TRUE);
   if (cam.clearFlags == CameraClearFlags::SolidColor) {
     Color bg = cam.backgroundColor;
@@ -98,6 +102,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   } else if (cam.clearFlags == CameraClearFlags::Depth) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
+  glDisable(GL_SCISSOR_TEST);
 
   Matrix4x4 proj = cam.projectionMatrix();
   // Pictures in render textures keep their top row first, like every other texture the UI samples.

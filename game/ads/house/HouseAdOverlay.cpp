@@ -112,6 +112,7 @@ HouseAdOverlay* HouseAdOverlay::Show(const sdk::AdScreen::Ad& ad, sdk::AdScreen:
     auto* scaler = root->AddComponent<ui::CanvasScaler>();
     scaler->uiScaleMode = ui::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {kReferenceWidth, kReferenceHeight};
+    scaler->screenMatchMode = ui::ScreenMatchMode::Shrink;
     scaler->matchWidthOrHeight = 0.5f;
     overlay = root->AddComponent<HouseAdOverlay>();
     overlay->kind_ = kind;
