@@ -11,8 +11,23 @@ namespace wc {
 
 void FloatingMessage::OnEnable() {
   age_ = 0;
+  lift_ = 0;
   start_ = transform().localPosition();
   begun_ = true;
+  if (spacing > 0) {
+    if (Transform* parent = transform().parent()) {
+      for (Transform* sibling : parent->children()) {
+        if (sibling == &transform() || sibling->gameObject().IsMarkedForDestroy()) continue;
+        auto* other = sibling->gameObject().GetComponent<FloatingMessage>();
+        if (other && other->showing()) other->Lift(spacing);
+      }
+    }
+  }
+  Apply();
+}
+
+void FloatingMessage::Lift(float units) {
+  lift_ += units;
   Apply();
 }
 
@@ -30,7 +45,7 @@ void FloatingMessage::Apply() {
   float life = lifetime > 0 ? age_ / lifetime : 1.0f;
   // Out-quadratic rise: quick at first, settling as it fades.
   float eased = 1.0f - (1.0f - life) * (1.0f - life);
-  transform().SetLocalPosition(start_ + Vector3{0, rise * eased, 0});
+  transform().SetLocalPosition(start_ + Vector3{0, rise * eased + lift_, 0});
   float pop = popSeconds > 0 ? std::min(age_ / popSeconds, 1.0f) : 1.0f;
   float s = popScale + (1.0f - popScale) * pop;
   transform().SetLocalScale({s, s, 1});
