@@ -6,12 +6,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace wc {
 
 void FloatingMessage::OnEnable() {
   age_ = 0;
   lift_ = 0;
+  // A message switched on for the first time has not been laid out yet: lay it out so that it rises from
+  // where its template places it, not from its parent's middle.
+  if (auto* rect = gameObject().GetComponent<ui::RectTransform>()) rect->LayoutChain();
   start_ = transform().localPosition();
   begun_ = true;
   if (spacing > 0) {
@@ -28,6 +32,9 @@ void FloatingMessage::OnEnable() {
 
 void FloatingMessage::Lift(float units) {
   lift_ += units;
+  // A message pushed up by a newer one starts to fade: the newest reads best, and a burst of misses does not
+  // build a tower of text.
+  age_ = std::max(age_, fadeFrom * lifetime);
   Apply();
 }
 

@@ -18,8 +18,10 @@ void TutorialManager::Start() {
   Log::Info("cleared: " + std::to_string(cleared));
   if (cleared > LAST_TUTORIAL_LEVEL) return;
   Invoke(&TutorialManager::ShowTutorial, SHOW_DELAY);
+  // Play has begun with a press or with a drag (a finger already down when the scene started presses nothing).
   if (DragHandler* drag = _dragHandler.Get()) {
     _subscriptions.Add(drag->OnTouchStart().Subscribe(*this, [this](const Vector2&) { _playStarted = true; }));
+    _subscriptions.Add(drag->OnTouchMove().Subscribe(*this, [this](const Vector2&) { _playStarted = true; }));
   }
 }
 

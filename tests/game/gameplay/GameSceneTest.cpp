@@ -1,8 +1,16 @@
 // The real game scene, headless, driven through the real input path where a player would touch it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/flow/SceneTransition.h"
@@ -94,23 +102,26 @@ TEST(GameScene, TutorialShowsUpToClearedLevelThreeAndHidesAtTheFirstTouch) {
 }
 
 // A touch made before the panel's half second is play already begun: held through the half second, it must
-// not bring the panel up over the drag.
+// not bring the panel up over the drag. The finger may have come down with the scene's first frame, before the
+// tutorial started listening.
 TEST(GameScene, ATouchHeldInTheFirstHalfSecondKeepsTheTutorialAway) {
-  GameplayWorld w;
-  ASSERT_TRUE(LoadGameScene(w, 0));
-  w.StepSeconds(0.2);
-  GameObject* panel = w.Find("TutorialPanelA");
-  ui::PointerInput::Down(0, {270, 400});
-  w.Step();
-  for (int i = 0; i < 60; ++i) {  // a second's drag, past the half second
-    ui::PointerInput::Move(0, {270.0f + static_cast<float>(i % 20), 400});
+  for (double pressedAt : {0.0, 0.2}) {
+    GameplayWorld w;
+    ASSERT_TRUE(LoadGameScene(w, 0));
+    if (pressedAt > 0) w.StepSeconds(pressedAt);
+    GameObject* panel = w.Find("TutorialPanelA");
+    ui::PointerInput::Down(0, {270, 400});
     w.Step();
-    EXPECT_FALSE(panel->activeSelf()) << i;
+    for (int i = 0; i < 60; ++i) {  // a second's drag, past the half second
+      ui::PointerInput::Move(0, {270.0f + static_cast<float>(i % 20), 400});
+      w.Step();
+      EXPECT_FALSE(panel->activeSelf()) << pressedAt << " " << i;
+    }
+    ui::PointerInput::Up(0, {270, 400});
+    w.Step();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_TRUE(w.world.log().Contains("tutorial not shown: the player is already playing")) << pressedAt;
   }
-  ui::PointerInput::Up(0, {270, 400});
-  w.Step();
-  EXPECT_FALSE(panel->activeSelf());
-  EXPECT_TRUE(w.world.log().Contains("tutorial not shown: the player is already playing"));
 }
 
 // Misses in quick succession each get their own line: no two messages on screen overlap.
@@ -141,6 +152,50 @@ TEST(GameScene, QuickMissMessagesStackWithoutOverlapping) {
         for (std::size_t b = a + 1; b < s.size(); ++b)
           EXPECT_TRUE(s[a].second <= s[b].first + 1e-3f || s[b].second <= s[a].first + 1e-3f)
               << "messages " << a << " and " << b << " after miss " << i + 1;
+    }
+  }
+}
+
+// Fish swim along x at their own height and depth; two whose heights overlap must lie at depths far enough
+// apart that one passes in front of the other instead of through it.
+TEST(GameScene, FishThatShareAHeightSwimAtDepthsThatKeepThemApart) {
+  GameplayWorld w;
+  ASSERT_TRUE(LoadGameScene(w));
+  w.Step(2);
+  struct Extent {
+    float yMin = 1e9f, yMax = -1e9f, z = 0, halfDepth = 0;
+  };
+  std::map<std::string, Extent> fish;
+  // Over a few swim cycles: the swim animation bends the body.
+  for (int sample = 0; sample < 24; ++sample) {
+    for (Fish* f : FindObjectsOfType<Fish>()) {
+      Extent& e = fish[f->gameObject().name];
+      const Vector3 at = f->transform().position();
+      e.z = at.z;
+      for (MeshRenderer* r : f->gameObject().GetComponentsInChildren<MeshRenderer>()) {
+        if (!r->mesh()) continue;
+        const Matrix4x4 toWorld = r->transform().localToWorldMatrix();
+        for (const Vector3& p : r->mesh()->positions) {
+          const Vector3 q = toWorld.MultiplyPoint3x4(p);
+          e.yMin = std::min(e.yMin, q.y - at.y);
+          e.yMax = std::max(e.yMax, q.y - at.y);
+          // Turning round mirrors the fish about its own depth, so the deeper side counts on both.
+          e.halfDepth = std::max(e.halfDepth, std::abs(q.z - at.z));
+        }
+      }
+    }
+    w.Step(5);
+  }
+  ASSERT_GE(fish.size(), 10u);
+  std::map<std::string, float> heights;
+  for (Fish* f : FindObjectsOfType<Fish>()) heights[f->gameObject().name] = f->transform().position().y;
+  for (auto a = fish.begin(); a != fish.end(); ++a) {
+    for (auto b = std::next(a); b != fish.end(); ++b) {
+      const Extent& p = a->second;
+      const Extent& q = b->second;
+      const float py = heights[a->first], qy = heights[b->first];
+      if (py + p.yMax <= qy + q.yMin || qy + q.yMax <= py + p.yMin) continue;
+      EXPECT_GE(std::abs(p.z - q.z), p.halfDepth + q.halfDepth) << a->first << " and " << b->first;
     }
   }
 }

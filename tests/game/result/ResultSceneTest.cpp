@@ -1,6 +1,7 @@
 // The real result scene headless on scripted services: the customer's reaction, the next-level action and
 // the interstitial pacing with its closed-listener bookkeeping.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/ads/AdsComponents.h"
 #include "game/ads/InterstitialTimer.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/flow/SceneTransition.h"
 #include "game/foundation/PersistedValues.h"
@@ -92,6 +94,25 @@ TEST_F(ResultSceneTest, ASuccessShowsTheLevelsFishInTheCustomersHandsPlayingDie)
   EXPECT_EQ(shark->name, "fish_shark");  // 4 mod 6
   EXPECT_EQ(shark->GetComponent<Animator>()->currentStateName(), "Die");
   EXPECT_TRUE(game->Active("SuccessEffect"));
+}
+
+// The catch is shown side-on: its length (the models' x axis) runs across the picture, not towards the camera.
+TEST_F(ResultSceneTest, TheCaughtFishIsHeldSideOnToTheCamera) {
+  for (int cleared = 0; cleared < 6; ++cleared) {
+    StartResult(cleared, true);
+    GameObject* set = FindObjectOfType<ResultStateApplyer>()->fishSet();
+    ASSERT_NE(set, nullptr);
+    GameObject* fish = nullptr;
+    for (Transform* t : set->transform().children())
+      if (t->gameObject().activeSelf()) fish = &t->gameObject();
+    ASSERT_NE(fish, nullptr) << cleared;
+    const Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const Vector3 length = fish->transform().right();
+    EXPECT_LT(std::abs(Vector3::Dot(length, camera->transform().forward())), 0.25f) << fish->name;
+    game->world.engine().RequestLoad("TitleScene");
+    game->Step(2);
+  }
 }
 
 TEST_F(ResultSceneTest, AFailureShowsADisappointedCustomerAndStillPays) {
