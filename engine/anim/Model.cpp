@@ -31,6 +31,7 @@ bool Model::Build() {
       r->material.baseColor = tint;
       r->material.shading = shading;
       r->material.transparent = part.transparent || tint.a < 1.0f;
+      r->material.overTransparent = overTransparent && !r->material.transparent;
     }
     nodes_.push_back(Ref<Transform>(t));
   }
@@ -50,6 +51,7 @@ void Model::Fields(FieldTable<Model>& t) {
   t.Field("model", &Model::model);
   t.Field("shading", &Model::shading);
   t.Field("tint", &Model::tint);
+  t.Field("overTransparent", &Model::overTransparent);
 }
 
 }  // namespace wc

@@ -1,5 +1,5 @@
-// The scene pass: every camera draws the opaque meshes near to far, the transparent ones far to near, then the
-// particles and trails, into the screen or its render texture.
+// The scene pass: every camera draws the opaque meshes near to far, the transparent ones far to near, the
+// opaque meshes marked to stand over them, then the particles and trails, into the screen or its render texture.
 #include <algorithm>
 
 #include "engine/core/Engine.h"
@@ -113,13 +113,13 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   Vector3 camPos = cam.transform().position();
   Vector3 camFwd = cam.transform().forward();
 
-  std::vector<DrawItem> opaque, transparent;
+  std::vector<DrawItem> opaque, transparent, over;
   for (const MeshRenderer* r : renderers) {
     if (Culls(cam, r->gameObject().layer)) continue;
     Matrix4x4 model = r->transform().localToWorldMatrix();
     Vector3 center = model.MultiplyPoint3x4(Vector3::zero());
     DrawItem item{r, model, Vector3::Dot(center - camPos, camFwd)};
-    (r->material.transparent ? transparent : opaque).push_back(item);
+    (r->material.transparent ? transparent : r->material.overTransparent ? over : opaque).push_back(item);
   }
   // Opaque near to far, so that GPUs with early depth rejection skip shading hidden pixels (llvmpipe shades
   // them anyway; for it the order costs nothing).
@@ -127,6 +127,8 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
                    [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
   std::stable_sort(transparent.begin(), transparent.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+  std::stable_sort(over.begin(), over.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -155,7 +157,10 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
     glDepthMask(GL_FALSE);
     for (const DrawItem& item : transparent) DrawMesh(item);
     glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
+  // The transparent meshes wrote no depth, so these are tested against the opaque scene only.
+  for (const DrawItem& item : over) DrawMesh(item);
 
   DrawSprites(cam, viewProj);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -57,6 +57,21 @@ Vector2 ClampLength(Vector2 v, float max) {
   return m > max && m > 0 ? v * (max / m) : v;
 }
 
+// World units in the x-y plane that the missing bot's way to a fish keeps from the target: about a fish's
+// length plus the tip's reach.
+constexpr float kMissClearance = 1.0f;
+
+// Whether the segment from `a` to `b` passes within `clearance` of `point` (x and y only).
+bool PathPassesNear(Vector2 a, Vector2 b, Vector3 point, float clearance) {
+  const Vector2 p{point.x, point.y};
+  const Vector2 ab = b - a;
+  const float len2 = ab.x * ab.x + ab.y * ab.y;
+  float t = len2 > 1e-8f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  const Vector2 nearest{a.x + ab.x * t, a.y + ab.y * t};
+  return (p - nearest).magnitude() < clearance;
+}
+
 }  // namespace
 
 std::optional<BotStrategy> ParseBotStrategy(std::string_view name) {
@@ -233,16 +248,22 @@ Fish* AutoplayBot::ChooseFish() {
     chosen = selecter ? selecter->target() : nullptr;
     return chosen && !chosen->isDied() ? chosen : nullptr;
   }
-  // Miss: the nearest living fish that is not the target.
+  // Miss: the nearest living fish that is not the target, preferring a way to it that keeps clear of the
+  // target, so that the tip does not strike the target on the way.
   StickEnd* tip = FindObjectOfType<StickEnd>();
   if (!tip) return nullptr;
   Vector3 q = tip->transform().position();
+  const Fish* target = nullptr;
+  for (Fish* fish : FindObjectsOfType<Fish>())
+    if (fish->IsTarget() && !fish->isDied()) target = fish;
   float best = std::numeric_limits<float>::max();
   for (Fish* fish : FindObjectsOfType<Fish>()) {
     if (fish->isDied() || fish->IsTarget()) continue;
-    float d = (fish->transform().position() - q).sqrMagnitude();
+    Vector3 p = fish->transform().position();
+    float d = (p - q).sqrMagnitude();
     // Keep the fish already aimed at while it lives, so the arm does not dither between two.
     if (fish->Id() == aimedFish_) d *= 0.25f;
+    if (target && PathPassesNear({q.x, q.y}, {p.x, p.y}, target->transform().position(), kMissClearance)) d *= 16.0f;
     if (d < best) best = d, chosen = fish;
   }
   return chosen;

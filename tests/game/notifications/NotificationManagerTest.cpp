@@ -105,6 +105,7 @@ TEST_F(NotificationManagerTest, LeavingForTenMinutesSchedulesEightThatAreAllGone
   std::vector<std::string> expected = {"pause"};
   for (int i = 0; i < 8; ++i)
     expected.insert(expected.end(), {"DoNotification", "DoNotification on Android", "DoNotification End"});
+  expected.push_back("8 notifications scheduled, the first in 11 h 54 min");
   EXPECT_EQ(world.log().Texts(), expected);
 
   service.Advance(10min);
@@ -162,6 +163,33 @@ TEST_F(NotificationManagerTest, ASecondDepartureReplacesTheFirstSetTimedFromItse
   Leave();
   EXPECT_EQ(service.scheduled().size(), 8u);
 }
+
+// One line per departure says what the player will get, counting only what the service took.
+struct SummaryCase {
+  const char* scene;
+  bool serviceForgotTheChannel;
+  const char* line;
+};
+
+class NotificationSummaryTest : public NotificationManagerTest, public ::testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(NotificationSummaryTest, EachDepartureEndsWithOneLineSayingWhatWasScheduled) {
+  const SummaryCase& c = GetParam();
+  Start(c.scene);
+  ScriptedNotificationService fresh;  // knows no channel, so it refuses every notification
+  if (c.serviceForgotTheChannel) notifications::SetCurrentNotificationService(&fresh);
+  world.log().Clear();
+  Leave();
+  ASSERT_FALSE(world.log().Texts().empty());
+  EXPECT_EQ(world.log().Texts().back(), c.line);
+  EXPECT_EQ(world.log().Count(c.line), 1);
+  notifications::SetCurrentNotificationService(&service);
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, NotificationSummaryTest,
+                         ::testing::Values(SummaryCase{"Title", false, "8 notifications scheduled, the first in 11 h 54 min"},
+                                           SummaryCase{"Debug", false, "8 notifications scheduled, the first in 11 s"},
+                                           SummaryCase{"Title", true, "0 notifications scheduled"}));
 
 TEST_F(NotificationManagerTest, CancelAllNotificationClearsDisplayedAndScheduled) {
   Start();
