@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/ClockHold.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Settings.h"
@@ -37,13 +38,13 @@ namespace {
 
 // Every locator the host fills, emptied; the services themselves go with their owners.
 void WithdrawServices() {
-  haptics::SetCurrentHaptics(nullptr);
-  links::SetCurrentLinkOpener(nullptr);
-  notifications::SetCurrentNotificationService(nullptr);
-  sdk::AdService::SetCurrent(nullptr);
-  sdk::AttributionService::SetCurrent(nullptr);
-  sdk::AnalyticsService::SetCurrent(nullptr);
-  sdk::RemoteConfigService::SetCurrent(nullptr);
+  Context::Current().Remove<haptics::HapticsService>();
+  Context::Current().Remove<links::LinkOpener>();
+  Context::Current().Remove<notifications::NotificationService>();
+  Context::Current().Remove<sdk::AdService>();
+  Context::Current().Remove<sdk::AttributionService>();
+  Context::Current().Remove<sdk::AnalyticsService>();
+  Context::Current().Remove<sdk::RemoteConfigService>();
 }
 
 }  // namespace
@@ -52,14 +53,14 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
     : parts_(std::make_unique<Parts>()) {
   // A headless run replays exactly, whatever the network's timing.
   if (headless) parts_->clockHold = std::make_shared<ClockHold>();
-  sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir, parts_->clockHold));
-  sdk::AnalyticsService::SetCurrent(sdk::CreateRealAnalyticsService(settings, dataDir));
-  sdk::AttributionService::SetCurrent(sdk::CreateRealAttributionService(settings, dataDir));
+  Context::Current().Install<sdk::RemoteConfigService>(sdk::CreateRealRemoteConfigService(settings, dataDir, parts_->clockHold));
+  Context::Current().Install<sdk::AnalyticsService>(sdk::CreateRealAnalyticsService(settings, dataDir));
+  Context::Current().Install<sdk::AttributionService>(sdk::CreateRealAttributionService(settings, dataDir));
   parts_->ads = sdk::CreateHouseAdService(settings);
-  sdk::AdService::SetCurrent(parts_->ads);
+  Context::Current().Install<sdk::AdService>(parts_->ads);
 
   parts_->notifications = notifications::CreateDesktopNotificationService(settings, dataDir);
-  notifications::SetCurrentNotificationService(parts_->notifications.get());
+  Context::Current().Install<notifications::NotificationService>(parts_->notifications.get());
 #ifdef __EMSCRIPTEN__
   parts_->links = std::make_unique<links::BrowserLinkOpener>();
   parts_->haptics = haptics::CreateBrowserHaptics(settings);
@@ -67,8 +68,8 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
   parts_->links = links::XdgLinkOpener::FromSettings(settings);
   parts_->haptics = haptics::CreateHaptics(settings, headless);
 #endif
-  links::SetCurrentLinkOpener(parts_->links.get());
-  haptics::SetCurrentHaptics(parts_->haptics.get());
+  Context::Current().Install<links::LinkOpener>(parts_->links.get());
+  Context::Current().Install<haptics::HapticsService>(parts_->haptics.get());
 } catch (...) {
   // Half made (the exception goes on to the caller): nothing may stay installed that is about to go.
   WithdrawServices();
@@ -88,18 +89,18 @@ ServiceHost::~ServiceHost() {
   // An upload under way may already have reached its endpoint: a short wait for its answer keeps that batch
   // from being posted again by the next run.
   constexpr std::chrono::seconds kUploadGrace{1};
-  if (auto analytics = sdk::AnalyticsService::Current()) analytics->FinishUploads(kUploadGrace);
-  if (auto attribution = sdk::AttributionService::Current()) attribution->FinishUploads(kUploadGrace);
+  if (auto analytics = Context::Current().FindShared<sdk::AnalyticsService>()) analytics->FinishUploads(kUploadGrace);
+  if (auto attribution = Context::Current().FindShared<sdk::AttributionService>()) attribution->FinishUploads(kUploadGrace);
   Context::Current().Get<AudioSystem>().Shutdown();
-  haptics::SetCurrentHaptics(nullptr);
-  links::SetCurrentLinkOpener(nullptr);
-  notifications::SetCurrentNotificationService(nullptr);
+  Context::Current().Remove<haptics::HapticsService>();
+  Context::Current().Remove<links::LinkOpener>();
+  Context::Current().Remove<notifications::NotificationService>();
   // The notification service waits briefly for a desktop that does not answer, then lets it go.
   parts_.reset();
-  sdk::AdService::SetCurrent(nullptr);
-  sdk::AttributionService::SetCurrent(nullptr);
-  sdk::AnalyticsService::SetCurrent(nullptr);
-  sdk::RemoteConfigService::SetCurrent(nullptr);
+  Context::Current().Remove<sdk::AdService>();
+  Context::Current().Remove<sdk::AttributionService>();
+  Context::Current().Remove<sdk::AnalyticsService>();
+  Context::Current().Remove<sdk::RemoteConfigService>();
 }
 
 void ServiceHost::Attach(Engine& engine) {

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     return codec::RunPrefsCodecCommand(codecCmd->remaining(), std::cin, std::cout, std::cerr);
   }
 
-  Settings& settings = Settings::Global();
+  Settings& settings = Context::Current().Get<Settings>();
   app::DefineAllSettings(settings);
   try {
     settings.ApplyTomlFile(app::ResolveConfigFile(options.configFile).string());

@@ -48,13 +48,6 @@ Engine::~Engine() {
   gCurrent = nullptr;
 }
 
-Engine& Engine::Current() {
-  if (!gCurrent) throw std::logic_error("no engine is running");
-  return *gCurrent;
-}
-
-bool Engine::HasCurrent() { return gCurrent != nullptr; }
-
 double Engine::realtimeSinceStartup() const {
   if (options_.headless) return time_;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - startWall_).count();

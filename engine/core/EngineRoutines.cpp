@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/core/Check.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HookGuard.h"
 #include "engine/core/Log.h"
@@ -51,7 +52,7 @@ void Engine::RunDelayedCalls() {
 // ---------------------------------------------------------------- routines
 
 namespace {
-double RoutineNow() { return Engine::HasCurrent() ? Engine::Current().unscaledFrameTime() : 0.0; }
+double RoutineNow() { return Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().unscaledFrameTime() : 0.0; }
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {

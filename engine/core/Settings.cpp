@@ -23,11 +23,6 @@ const char* TypeWord(const Settings::Value& v) {
 
 }  // namespace
 
-Settings& Settings::Global() {
-  static Settings settings;
-  return settings;
-}
-
 void Settings::Define(const std::string& key, Value defaultValue, std::string description) {
   auto [it, inserted] = entries_.emplace(key, Entry{defaultValue, defaultValue, std::move(description)});
   if (!inserted) it->second.description = it->second.description;  // first definition wins

@@ -19,8 +19,6 @@ class Settings {
  public:
   using Value = std::variant<bool, std::int64_t, double, std::string>;
 
-  static Settings& Global();
-
   void Define(const std::string& key, Value defaultValue, std::string description);
   bool IsDefined(const std::string& key) const { return entries_.count(key) > 0; }
 

@@ -1,5 +1,6 @@
 // The physics world as an engine module: the step that runs its parts in order (see PhysicsWorldImpl.h), and
 // what components and game code ask of it.
+#include "engine/core/Context.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -96,11 +97,11 @@ PhysicsWorld::PhysicsWorld(PhysicsOptions options) : impl_(std::make_unique<Impl
   if (gCurrent) throw std::logic_error("only one physics world may run at a time");
   gCurrent = this;
   // Components already awake when the world starts join it now.
-  if (Engine::HasCurrent()) {
+  if (Context::HasInCurrent<Engine>()) {
     std::vector<Rigidbody*> rbs;
     std::vector<Collider*> cols;
     std::vector<Joint*> js;
-    Engine::Current().ForEachObject([&](GameObject& o) {
+    Context::Current().Get<Engine>().ForEachObject([&](GameObject& o) {
       if (!o.activeInHierarchy()) return;
       for (auto& c : o.components()) {
         if (!c->IsAwake() || c->IsMarkedForDestroy()) continue;
@@ -116,7 +117,7 @@ PhysicsWorld::PhysicsWorld(PhysicsOptions options) : impl_(std::make_unique<Impl
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  if (Engine::HasCurrent()) Engine::Current().RemoveModule(this);
+  if (Context::HasInCurrent<Engine>()) Context::Current().Get<Engine>().RemoveModule(this);
   Impl& m = *impl_;
   for (auto& j : m.joints) {
     if (j->constraint) m.world->removeConstraint(j->constraint.get());
@@ -139,8 +140,6 @@ PhysicsWorld::~PhysicsWorld() {
   m.colliders.clear();
   gCurrent = nullptr;
 }
-
-PhysicsWorld* PhysicsWorld::Current() { return gCurrent; }
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 void PhysicsWorld::AfterPhysicsStep() { impl_->Dispatch(); }
@@ -234,7 +233,7 @@ void PhysicsWorld::AddForce(Rigidbody& body, Vector3 f, int mode) {
 void PhysicsWorld::AddTorque(Rigidbody& body, Vector3 t, int mode) {
   if (!body.record_ || body.isKinematic || !impl_->Accept(body, t, "torque")) return;
   btRigidBody& b = *body.record_->body;
-  float dt = Engine::HasCurrent() ? Engine::Current().fixedDeltaTime() : 0.02f;
+  float dt = Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().fixedDeltaTime() : 0.02f;
   switch (static_cast<ForceMode>(mode)) {
     case ForceMode::Force: b.applyTorque(ToBt(t)); break;
     case ForceMode::Impulse: b.applyTorqueImpulse(ToBt(t)); break;

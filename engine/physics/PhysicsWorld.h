@@ -58,9 +58,6 @@ class PhysicsWorld final : public EngineModule {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  // The running world, or null.
-  static PhysicsWorld* Current();
-
   void PhysicsStep(float fixedDeltaTime) override;
   void AfterPhysicsStep() override;
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/SdlSubsystems.h"
@@ -118,9 +119,9 @@ struct Display::Impl {
   }
 
   void SetPaused(bool value) {
-    if (paused == value || !Engine::HasCurrent()) return;
+    if (paused == value || !Context::HasInCurrent<Engine>()) return;
     paused = value;
-    Engine::Current().NotifyPause(value);
+    Context::Current().Get<Engine>().NotifyPause(value);
   }
 
   void WriteScreenshot() {
@@ -209,7 +210,7 @@ void Display::PollEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        if (Engine::HasCurrent()) Engine::Current().RequestQuit();
+        if (Context::HasInCurrent<Engine>()) Context::Current().Get<Engine>().RequestQuit();
         break;
       case SDL_APP_WILLENTERBACKGROUND:
         d.SetPaused(true);
@@ -277,12 +278,12 @@ void Display::PollEvents() {
 
 void Display::Present() {
   Impl& d = *impl_;
-  if (!Engine::HasCurrent()) return;
+  if (!Context::HasInCurrent<Engine>()) return;
   const ui::UiDrawList* ui = d.uiSource ? d.uiSource() : nullptr;
 #ifdef WC_HAS_UI
   if (!d.uiSource) ui = &Context::Current().Get<ui::UiSystem>().drawList();
 #endif
-  d.renderer.RenderFrame(Engine::Current(), d.pixelW, d.pixelH, ui);
+  d.renderer.RenderFrame(Context::Current().Get<Engine>(), d.pixelW, d.pixelH, ui);
   // Read back before the swap: afterwards the back buffer's contents are undefined.
   if (d.screenshotPending) {
     d.screenshotPending = false;

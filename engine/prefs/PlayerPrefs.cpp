@@ -5,8 +5,6 @@ namespace {
 PrefsStore* currentStore = nullptr;
 }  // namespace
 
-void PlayerPrefs::SetStore(PrefsStore* store) { currentStore = store; }
-
 PrefsStore& PlayerPrefs::Store() {
   if (currentStore == nullptr) throw PrefsError("prefs: no save store is open");
   return *currentStore;

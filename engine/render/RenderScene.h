@@ -16,9 +16,6 @@ class WorldDrawable;
 
 class RenderScene {
  public:
-  // The lists of the running game; components join them from OnEnable.
-  static RenderScene& Global();
-
   Registration Add(Camera& camera);
   Registration Add(MeshRenderer& renderer);
   Registration Add(Light& light);

@@ -32,11 +32,6 @@ std::string_view AdFormatName(AdFormat format) {
   return "UNKNOWN";
 }
 
-AdEvents& AdEvents::Global() {
-  static AdEvents events;
-  return events;
-}
-
 void AdEvents::Clear() {
   // Listener ids keep counting, so a subscription withdrawn after a clear cannot hit a newer listener.
   interstitialReady.RemoveAllListeners();
@@ -135,9 +130,6 @@ void AdService::DisplayBanner() {
   TraceCall("DisplayBanner");
   DoDisplayBanner();
 }
-
-std::shared_ptr<AdService> AdService::Current() { return gCurrent; }
-void AdService::SetCurrent(std::shared_ptr<AdService> service) { gCurrent = std::move(service); }
 
 void AdService::TraceEvent(std::string_view event) { Trace::Record("ads", {{"event", std::string(event)}}); }
 void AdService::TraceEvent(std::string_view event, const AdError& error) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
@@ -73,11 +74,11 @@ const Color kClose{0.25f, 0.25f, 0.3f, 0.9f};
 
 HouseAdOverlay* HouseAdOverlay::Show(Kind kind, const PromotedGame& game, bool useVideo, float closeDelaySeconds,
                                      Hooks hooks, std::string& error) {
-  if (!Engine::HasCurrent()) {
+  if (!Context::HasInCurrent<Engine>()) {
     error = "no engine is running to show the ad on";
     return nullptr;
   }
-  Engine& engine = Engine::Current();
+  Engine& engine = Context::Current().Get<Engine>();
   GameObject* root = nullptr;
   HouseAdOverlay* overlay = nullptr;
   {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/video/VideoDecoder.h"
@@ -59,7 +60,7 @@ HouseAdService::~HouseAdService() {
 HouseAdOverlay* HouseAdService::FullScreenAd() const { return fullScreen_.Get(); }
 HouseAdOverlay* HouseAdService::Banner() const { return banner_.Get(); }
 
-double HouseAdService::Now() const { return Engine::HasCurrent() ? Engine::Current().unscaledFrameTime() : 0.0; }
+double HouseAdService::Now() const { return Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().unscaledFrameTime() : 0.0; }
 
 void HouseAdService::After(double seconds, std::function<void()> run) {
   pending_.push_back({Now() + std::max(0.0, seconds), order_++, std::move(run)});
@@ -328,7 +329,7 @@ void HouseAdService::ShowBannerNow() {
   banner_ = Ref<HouseAdOverlay>(overlay);
 }
 
-void HouseAdService::OpenStore(const PromotedGame& game) { links::CurrentLinkOpener().OpenURL(game.store); }
+void HouseAdService::OpenStore(const PromotedGame& game) { Context::Current().Get<links::LinkOpener>().OpenURL(game.store); }
 
 std::shared_ptr<HouseAdService> CreateHouseAdService(const Settings& settings) {
   return std::make_shared<HouseAdService>(HouseAdOptions::FromSettings(settings));

@@ -119,10 +119,6 @@ void AnalyticsService::LogEventOnce(std::string_view key, std::string_view name,
   Deliver(event);
 }
 
-std::shared_ptr<AnalyticsService> AnalyticsService::Current() { return gCurrent; }
-
-void AnalyticsService::SetCurrent(std::shared_ptr<AnalyticsService> service) { gCurrent = std::move(service); }
-
 void DefineAnalyticsSettings(Settings& settings) {
   settings.Define("analytics.endpoint", std::string(),
                   "Address (http or https) that receives analytics batches as JSON; empty keeps events in the outbox");

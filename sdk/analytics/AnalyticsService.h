@@ -54,9 +54,6 @@ class AnalyticsService {
   // on its way. Main thread.
   virtual void FinishUploads(std::chrono::milliseconds /*grace*/) {}
 
-  static std::shared_ptr<AnalyticsService> Current();
-  static void SetCurrent(std::shared_ptr<AnalyticsService> service);
-
  protected:
   // Receives each event that passed the rules.
   virtual void Deliver(const AnalyticsEvent& event) = 0;

@@ -28,8 +28,6 @@ class AttributionService {
   // on its way. Main thread.
   virtual void FinishUploads(std::chrono::milliseconds /*grace*/) {}
 
-  static std::shared_ptr<AttributionService> Current();
-  static void SetCurrent(std::shared_ptr<AttributionService> service);
 };
 
 // 32 upper-case letters and digits.

@@ -8,9 +8,6 @@ NoHaptics gNone;
 HapticsService* gCurrent = nullptr;
 }  // namespace
 
-HapticsService& CurrentHaptics() { return gCurrent ? *gCurrent : gNone; }
-void SetCurrentHaptics(HapticsService* service) { gCurrent = service; }
-
 }  // namespace wc::haptics
 
 namespace wc {

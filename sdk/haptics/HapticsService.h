@@ -1,6 +1,8 @@
 #pragma once
-// Short haptic impacts. The game reaches the current service through CurrentHaptics(); with none set,
+// Short haptic impacts. The game reaches the current service through Context::Current().Get<HapticsService>(); with none set,
 // impacts do nothing.
+#include "engine/core/Context.h"
+
 namespace wc {
 class Settings;
 }
@@ -20,9 +22,6 @@ class NoHaptics final : public HapticsService {
  public:
   void Impact(ImpactStyle) override {}
 };
-
-HapticsService& CurrentHaptics();
-void SetCurrentHaptics(HapticsService* service);
 
 }  // namespace wc::haptics
 

@@ -76,9 +76,6 @@ bool CheckOpenable(std::string_view url) {
   return false;
 }
 
-LinkOpener& CurrentLinkOpener() { return gCurrent ? *gCurrent : gAbsent; }
-void SetCurrentLinkOpener(LinkOpener* opener) { gCurrent = opener; }
-
 }  // namespace wc::links
 
 namespace wc {

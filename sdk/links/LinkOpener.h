@@ -1,8 +1,10 @@
 #pragma once
 // Opening a web address with the desktop's handler. Only http and https addresses are opened; anything else
-// is refused with a warning. The game reaches the current opener through CurrentLinkOpener().
+// is refused with a warning. The game reaches the current opener through Context::Current().Get<LinkOpener>().
 #include <string>
 #include <string_view>
+
+#include "engine/core/Context.h"
 
 namespace wc {
 class Settings;
@@ -22,11 +24,6 @@ class LinkOpener {
 std::string RefusalReason(std::string_view url);
 // Logs the refusal warning when `url` must not be opened; true when it may.
 bool CheckOpenable(std::string_view url);
-
-// The opener the game uses; until one is set, a stand-in that checks the address and logs that no handler is
-// set up.
-LinkOpener& CurrentLinkOpener();
-void SetCurrentLinkOpener(LinkOpener* opener);
 
 }  // namespace wc::links
 

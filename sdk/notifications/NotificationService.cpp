@@ -31,10 +31,6 @@ NotificationService* gCurrent = nullptr;
 
 }  // namespace
 
-NotificationService& CurrentNotificationService() { return gCurrent ? *gCurrent : gAbsent; }
-
-void SetCurrentNotificationService(NotificationService* service) { gCurrent = service; }
-
 std::string UnknownChannelMessage(const std::string& channelId) {
   return "The notification channel \"" + channelId + "\" is not registered; the notification is not scheduled.";
 }

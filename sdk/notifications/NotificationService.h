@@ -1,12 +1,14 @@
 #pragma once
 // Local notifications: channels, notifications scheduled for a wall-clock time, and the notification that
-// opened the game. The game reaches the current service through CurrentNotificationService(); the app sets
+// opened the game. The game reaches the current service through Context::Current().Get<NotificationService>(); the app sets
 // the desktop one, tests a scripted one.
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Context.h"
 
 namespace wc::notifications {
 
@@ -63,10 +65,6 @@ class NotificationService {
   virtual WallTime Now() const = 0;
 };
 
-// The service the game uses. Until one is set, a stand-in that schedules nothing and says so once.
-NotificationService& CurrentNotificationService();
-// `service` must outlive its use; nullptr restores the stand-in.
-void SetCurrentNotificationService(NotificationService* service);
 
 // "<id>": refusing a notification for an unknown channel, worded the same by every service.
 std::string UnknownChannelMessage(const std::string& channelId);

@@ -67,10 +67,6 @@ std::string ConfigDefaultText(const ConfigDefault& value) {
   return std::visit(Visitor{}, value);
 }
 
-std::shared_ptr<RemoteConfigService> RemoteConfigService::Current() { return gCurrent; }
-
-void RemoteConfigService::SetCurrent(std::shared_ptr<RemoteConfigService> service) { gCurrent = std::move(service); }
-
 void DefineRemoteConfigSettings(Settings& settings) {
   settings.Define("remote_config.url", std::string(),
                   "Address (http or https) of the remote configuration document {\"entries\": {...}}; empty serves "

@@ -88,8 +88,6 @@ class RemoteConfigService {
   virtual ConfigValue GetValue(const std::string& key) const = 0;
 
   // The service the game uses; empty until the app or a test installs one. Main thread.
-  static std::shared_ptr<RemoteConfigService> Current();
-  static void SetCurrent(std::shared_ptr<RemoteConfigService> service);
 };
 
 // Declares the remote_config.* settings.

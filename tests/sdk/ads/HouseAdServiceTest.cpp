@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerInput.h"
@@ -30,12 +31,12 @@ EngineOptions QuarterSeconds() {
 class HouseAdServiceTest : public ::testing::Test {
  protected:
   HouseAdServiceTest() {
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Get<sdk::AdEvents>().Clear();
     ui::RegisterUiComponents(Context::Current().Get<ComponentRegistry>());
     Context::Current().Get<ui::UiSystem>().Reset();
     ui::PointerInput::Clear();
     Context::Current().Get<ui::UiSystem>().SetScreenSize(540, 960);
-    auto& e = sdk::AdEvents::Global();
+    auto& e = Context::Current().Get<sdk::AdEvents>();
     e.interstitialReady += [this] { events.push_back("ready"); };
     e.interstitialLoadFailed += [this](const sdk::AdError& err) { events.push_back("load_failed " + std::to_string(err.code)); };
     e.interstitialShowFailed += [this](const sdk::AdError& err) { events.push_back("show_failed " + std::to_string(err.code)); };
@@ -50,7 +51,7 @@ class HouseAdServiceTest : public ::testing::Test {
   ~HouseAdServiceTest() override {
     modules.clear();
     service.reset();
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Get<sdk::AdEvents>().Clear();
     Context::Current().Get<ui::UiSystem>().Reset();
     ui::PointerInput::Clear();
   }
