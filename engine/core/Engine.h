@@ -255,6 +255,7 @@ class Engine {
 
   EngineOptions options_;
   Context& context_;
+  Context::Token registered_;  // this engine as its context's Engine
   std::shared_ptr<SceneSource> sceneSource_;
   std::vector<ModuleEntry> moduleEntries_;  // sorted by phase, then by the order they were added
   std::vector<EngineModule*> modules_;      // the same, as the frame runs them

@@ -17,6 +17,7 @@ class SettingsError : public std::runtime_error {
 
 class Settings {
  public:
+  using CreatedOnFirstUse = void;  // the program's settings live in its context
   using Value = std::variant<bool, std::int64_t, double, std::string>;
 
   void Define(const std::string& key, Value defaultValue, std::string description);

@@ -1,6 +1,5 @@
 // The physics world as an engine module: the step that runs its parts in order (see PhysicsWorldImpl.h), and
 // what components and game code ask of it.
-#include "engine/core/Context.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joints.h"
@@ -18,7 +18,6 @@ namespace wc {
 
 namespace {
 
-PhysicsWorld* gCurrent = nullptr;
 
 }  // namespace
 
@@ -94,8 +93,10 @@ void PhysicsWorld::Impl::Step(float dt) {
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 
 PhysicsWorld::PhysicsWorld(PhysicsOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
-  if (gCurrent) throw std::logic_error("only one physics world may run at a time");
-  gCurrent = this;
+  // Colliders and bodies find the world they join in the running context; one world to a context.
+  Context& context = Context::Current();
+  if (context.Has<PhysicsWorld>()) throw std::logic_error("only one physics world may run at a time");
+  registered_ = context.Provide(*this);
   // Components already awake when the world starts join it now.
   if (Context::HasInCurrent<Engine>()) {
     std::vector<Rigidbody*> rbs;
@@ -138,7 +139,7 @@ PhysicsWorld::~PhysicsWorld() {
   }
   m.bodies.clear();
   m.colliders.clear();
-  gCurrent = nullptr;
+  registered_.Release();
 }
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }

@@ -99,6 +99,7 @@ class PhysicsWorld final : public EngineModule {
 
  private:
   std::unique_ptr<Impl> impl_;
+  Context::Token registered_;  // this world as the running context's PhysicsWorld
 };
 
 }  // namespace wc

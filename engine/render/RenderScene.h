@@ -16,6 +16,7 @@ class WorldDrawable;
 
 class RenderScene {
  public:
+  using CreatedOnFirstUse = void;  // the lists of the running context; components join them from OnEnable
   Registration Add(Camera& camera);
   Registration Add(MeshRenderer& renderer);
   Registration Add(Light& light);

@@ -193,10 +193,6 @@ struct SceneFiles::Impl {
   std::shared_ptr<const json> LoadTemplate(const std::string& name, const SceneFiles& self) const;
 };
 
-namespace {
-SceneFiles* gCurrentFiles = nullptr;
-}
-
 SceneFiles::SceneFiles(std::filesystem::path assetRoot, const ComponentRegistry& registry)
     : impl_(std::make_unique<Impl>()) {
   impl_->root = std::move(assetRoot);
@@ -204,7 +200,9 @@ SceneFiles::SceneFiles(std::filesystem::path assetRoot, const ComponentRegistry&
 }
 
 SceneFiles::~SceneFiles() {
-  if (gCurrentFiles == this) gCurrentFiles = nullptr;
+  if (Context* context = Context::FindCurrent(); context && context->Find<SceneFiles>() == this) {
+    context->Remove<SceneFiles>();
+  }
 }
 
 void SceneFiles::AddInlineScene(const std::string& name, std::string text) {

@@ -8,8 +8,6 @@
 namespace wc::sdk {
 namespace {
 
-std::shared_ptr<AdService> gCurrent;
-
 void TraceCall(std::string_view call) { Trace::Record("ads", {{"call", std::string(call)}}); }
 
 }  // namespace

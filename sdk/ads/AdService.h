@@ -1,10 +1,10 @@
 #pragma once
 // The ad mediation service the game shows its advertisements through: initialisation, the three formats
-// (interstitial, rewarded video, banner) and their events. The app installs the service in use with
-// AdService::SetCurrent; the real one is the house-ad network (HouseAdService.h), tests use ScriptedAdService
-// (tests/support/sdk/ads).
+// (interstitial, rewarded video, banner) and their events. The app installs the service in use in the
+// context (found with FindShared<sdk::AdService>()); the real one is the house-ad network (HouseAdService.h),
+// tests use ScriptedAdService (tests/support/sdk/ads).
 //
-// Events are global subscriber lists (Context::Current().Get<AdEvents>()) that exist before any service is made or
+// Events are subscriber lists in the context (Get<sdk::AdEvents>()) that exist before any service is made or
 // initialised, so listeners may subscribe at any time. Every event is raised on the main thread. Every call
 // and every event is written to the trace as an "ads" record. Application keys are secrets: no service
 // writes one to a log line, the trace or an error record.
@@ -64,6 +64,7 @@ class AdEvent : public Event<Args...> {
 };
 
 struct AdEvents {
+  using CreatedOnFirstUse = void;
   // Drops every subscriber (tests start from a clean slate).
   void Clear();
 
@@ -122,7 +123,7 @@ class AdService {
   virtual void DoLoadBanner(BannerSize size, BannerPosition position) = 0;
   virtual void DoDisplayBanner() = 0;
 
-  // Raises one of Context::Current().Get<AdEvents>()'s events with its trace record (the event's name and its argument).
+  // Raises one of the context's AdEvents with its trace record (the event's name and its argument).
   // Implementations call it on the main thread: Raise(&AdEvents::interstitialLoadFailed, error).
   template <class... Args, class... Values>
   static void Raise(AdEvent<Args...> AdEvents::*event, const Values&... values) {

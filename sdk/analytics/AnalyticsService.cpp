@@ -11,8 +11,6 @@
 namespace wc::sdk {
 namespace {
 
-std::shared_ptr<AnalyticsService> gCurrent;
-
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The analytics service the game reports to: an event by name, with or without text parameters. Every
 // event is checked against the usual analytics rules first; one that breaks them is dropped with a warning
-// naming the rule. The app installs the service in use with AnalyticsService::SetCurrent.
+// naming the rule. The app installs the service in use in the context.
 #include <chrono>
 #include <memory>
 #include <optional>

@@ -3,10 +3,6 @@
 #include "engine/core/Settings.h"
 
 namespace wc::sdk {
-namespace {
-std::shared_ptr<AttributionService> gCurrent;
-}
-
 bool IsWellFormedAttributionKey(std::string_view apiKey) {
   if (apiKey.size() != 32) return false;
   for (char c : apiKey) {

@@ -1,6 +1,6 @@
 #pragma once
-// Short haptic impacts. The game reaches the current service through Context::Current().Get<HapticsService>(); with none set,
-// impacts do nothing.
+// Short haptic impacts. The game reaches the service in use through
+// Context::Current().Get<haptics::HapticsService>(); with none installed, impacts do nothing.
 #include "engine/core/Context.h"
 
 namespace wc {
@@ -11,8 +11,11 @@ namespace wc::haptics {
 
 enum class ImpactStyle { Light, Medium, Heavy };
 
+class NoHaptics;
+
 class HapticsService {
  public:
+  using CreatedOnFirstUse = NoHaptics;  // the stand-in while no service is installed
   virtual ~HapticsService() = default;
   virtual void Impact(ImpactStyle style) = 0;
 };

@@ -11,8 +11,6 @@
 
 namespace wc::sdk {
 namespace {
-std::shared_ptr<RemoteConfigService> gCurrent;
-
 std::string Trimmed(std::string_view text) {
   auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
   while (!text.empty() && isSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
