@@ -36,7 +36,7 @@ struct ServiceHost::Parts {
 
 namespace {
 
-// Every locator the host fills, emptied; the services themselves go with their owners.
+// Every service the host installs in the context, removed; the services themselves go with their owners.
 void WithdrawServices() {
   Context::Current().Remove<haptics::HapticsService>();
   Context::Current().Remove<links::LinkOpener>();
