@@ -52,7 +52,10 @@ void Engine::RunDelayedCalls() {
 // ---------------------------------------------------------------- routines
 
 namespace {
-double RoutineNow() { return Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().unscaledFrameTime() : 0.0; }
+double RoutineNow() {
+  const Engine* engine = Context::FindInCurrent<Engine>();
+  return engine ? engine->unscaledFrameTime() : 0.0;
+}
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {

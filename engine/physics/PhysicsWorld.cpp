@@ -98,11 +98,11 @@ PhysicsWorld::PhysicsWorld(PhysicsOptions options) : impl_(std::make_unique<Impl
   if (context.Has<PhysicsWorld>()) throw std::logic_error("only one physics world may run at a time");
   registered_ = context.Provide(*this);
   // Components already awake when the world starts join it now.
-  if (Context::HasInCurrent<Engine>()) {
+  if (Engine* engine = context.Find<Engine>()) {
     std::vector<Rigidbody*> rbs;
     std::vector<Collider*> cols;
     std::vector<Joint*> js;
-    Context::Current().Get<Engine>().ForEachObject([&](GameObject& o) {
+    engine->ForEachObject([&](GameObject& o) {
       if (!o.activeInHierarchy()) return;
       for (auto& c : o.components()) {
         if (!c->IsAwake() || c->IsMarkedForDestroy()) continue;
@@ -118,7 +118,7 @@ PhysicsWorld::PhysicsWorld(PhysicsOptions options) : impl_(std::make_unique<Impl
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  if (Context::HasInCurrent<Engine>()) Context::Current().Get<Engine>().RemoveModule(this);
+  if (Engine* engine = Context::FindInCurrent<Engine>()) engine->RemoveModule(this);
   Impl& m = *impl_;
   for (auto& j : m.joints) {
     if (j->constraint) m.world->removeConstraint(j->constraint.get());
@@ -234,7 +234,8 @@ void PhysicsWorld::AddForce(Rigidbody& body, Vector3 f, int mode) {
 void PhysicsWorld::AddTorque(Rigidbody& body, Vector3 t, int mode) {
   if (!body.record_ || body.isKinematic || !impl_->Accept(body, t, "torque")) return;
   btRigidBody& b = *body.record_->body;
-  float dt = Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().fixedDeltaTime() : 0.02f;
+  const Engine* engine = Context::FindInCurrent<Engine>();
+  float dt = engine ? engine->fixedDeltaTime() : 0.02f;
   switch (static_cast<ForceMode>(mode)) {
     case ForceMode::Force: b.applyTorque(ToBt(t)); break;
     case ForceMode::Impulse: b.applyTorqueImpulse(ToBt(t)); break;
