@@ -11,6 +11,7 @@
 #include "app/ServiceHost.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ClockHold.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Log.h"
@@ -79,12 +80,12 @@ Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir,
     prepared.storeError = e.what();
     return prepared;
   }
-  prefs::PlayerPrefs::SetStore(prepared.store.get());
+  Context::Current().Install<prefs::PrefsStore>(prepared.store.get());
   TracePrefsWrites(*prepared.store);
   try {
     prepared.services = std::make_unique<ServiceHost>(settings, dataDir, headless);
   } catch (...) {
-    prefs::PlayerPrefs::SetStore(nullptr);  // the store goes with this frame
+    Context::Current().Remove<prefs::PrefsStore>();  // the store goes with this frame
     throw;
   }
   PreloadSceneModels(Assets::Root(), firstScene);
@@ -96,7 +97,7 @@ Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir,
 // Declared in the order of their making; Finish takes them down in the reverse order, explicitly.
 struct GameSession::Parts {
   RunOptions options;
-  Settings& settings = Settings::Global();
+  Settings& settings = Context::Current().Get<Settings>();
   std::unique_ptr<DataFolderLock> lock;  // held from the start to the very end of the run
   bool traceOpened = false;
   Prepared prepared;
@@ -230,7 +231,7 @@ bool GameSession::Start() {
   p.engine = std::make_unique<Engine>(p.engineOptions);
   Engine& engine = *p.engine;
   p.files = std::make_shared<SceneFiles>(Assets::Root());
-  SceneFiles::SetCurrent(p.files.get());
+  Context::Current().Install<SceneFiles>(p.files.get());
   engine.SetSceneSource(p.files);
   engine.sceneLoaded().AddListener([](Scene& scene) { Trace::Record("scene", {{"name", scene.name()}}); });
   PhysicsOptions physicsOptions;
@@ -346,7 +347,7 @@ int GameSession::Finish() {
     p.modules.clear();
     Context::Current().Get<ui::UiSystem>().SetWorldRaycaster(nullptr);
     Context::Current().Get<ui::UiSystem>().SetMainCamera(nullptr);
-    SceneFiles::SetCurrent(nullptr);
+    Context::Current().Remove<SceneFiles>();
     p.pauses.reset();
     p.bot.reset();
     p.ui.reset();
@@ -360,7 +361,7 @@ int GameSession::Finish() {
   if (p.display) p.display->Hide();
   if (p.prepared.store) {
     p.prepared.services.reset();
-    prefs::PlayerPrefs::SetStore(nullptr);
+    Context::Current().Remove<prefs::PrefsStore>();
   }
   if (p.traceOpened) Trace::Close();
   p.display.reset();

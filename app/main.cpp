@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     return codec::RunPrefsCodecCommand(codecCmd->remaining(), std::cin, std::cout, std::cerr);
   }
 
-  Settings& settings = Settings::Global();
+  Settings& settings = Context::Current().Get<Settings>();
   app::DefineAllSettings(settings);
   try {
     const std::filesystem::path config = app::ResolveConfigFile(options.configFile);

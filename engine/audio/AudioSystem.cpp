@@ -8,6 +8,7 @@
 
 #include "engine/audio/MixerApi.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -81,7 +82,7 @@ WorkMode OpenerMode() {
 }  // namespace
 
 double AudioSystem::Now() {
-  return Engine::HasCurrent() ? Engine::Current().realtimeSinceStartup() : 0.0;
+  return Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().realtimeSinceStartup() : 0.0;
 }
 
 void AudioSystem::Start(bool headless) {

@@ -33,11 +33,6 @@ const char* TypeWord(const Settings::Value& v) {
 
 }  // namespace
 
-Settings& Settings::Global() {
-  static Settings settings;
-  return settings;
-}
-
 std::string Settings::RangeText(const Entry& entry) {
   if (!entry.range) return {};
   auto number = [&](double v) {

@@ -18,6 +18,7 @@ class SettingsError : public std::runtime_error {
 
 class Settings {
  public:
+  using CreatedOnFirstUse = void;  // the program's settings live in its context
   using Value = std::variant<bool, std::int64_t, double, std::string>;
   // The values a number setting accepts, both ends included. Every number setting of the game has one: a
   // value outside it is refused like a value of the wrong type, so nothing reaches the game that would make
@@ -26,8 +27,6 @@ class Settings {
     double min;
     double max;
   };
-
-  static Settings& Global();
 
   void Define(const std::string& key, Value defaultValue, std::string description,
               std::optional<Range> range = std::nullopt);

@@ -10,6 +10,7 @@
 #include <map>
 #include <thread>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/SdlSubsystems.h"
@@ -157,10 +158,10 @@ struct Display::Impl {
 
   void SetPaused(bool value) {
     if (value) ReleaseHeldPointers();
-    if (paused == value || !Engine::HasCurrent()) return;
+    if (paused == value || !Context::HasInCurrent<Engine>()) return;
     paused = value;
     if (!value) redraw = true;
-    Engine::Current().NotifyPause(value);
+    Context::Current().Get<Engine>().NotifyPause(value);
   }
 
   void WriteScreenshot(const std::vector<double>& dueTimes) {
@@ -297,7 +298,7 @@ void Display::PollEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        if (Engine::HasCurrent()) Engine::Current().RequestQuit();
+        if (Context::HasInCurrent<Engine>()) Context::Current().Get<Engine>().RequestQuit();
         break;
       case SDL_APP_WILLENTERBACKGROUND:
         d.SetPaused(true);
@@ -393,8 +394,8 @@ void Display::PollEvents() {
 
 void Display::Present() {
   Impl& d = *impl_;
-  if (!Engine::HasCurrent()) return;
-  std::vector<double> due = d.TakeDueTimes(Engine::Current().unscaledFrameTime());
+  if (!Context::HasInCurrent<Engine>()) return;
+  std::vector<double> due = d.TakeDueTimes(Context::Current().Get<Engine>().unscaledFrameTime());
   // Nothing to show while suspended; a window uncovered meanwhile gets its picture back once.
   if (d.paused && !d.redraw && !d.screenshotPending && due.empty()) return;
   d.redraw = false;
@@ -402,7 +403,7 @@ void Display::Present() {
 #ifdef WC_HAS_UI
   if (!d.uiSource) ui = &Context::Current().Get<ui::UiSystem>().drawList();
 #endif
-  d.renderer.RenderFrame(Engine::Current(), d.view, d.pixelW, d.pixelH, ui);
+  d.renderer.RenderFrame(Context::Current().Get<Engine>(), d.view, d.pixelW, d.pixelH, ui);
   // Read back before the swap: afterwards the back buffer's contents are undefined.
   if (d.screenshotPending || !due.empty()) {
     d.WriteScreenshot(due);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderScene.h"
@@ -10,14 +11,14 @@
 namespace wc {
 
 Camera* Camera::main() {
-  if (!Engine::HasCurrent()) return nullptr;
-  for (Camera* c : Engine::Current().FindObjectsOfType<Camera>()) {
+  if (!Context::HasInCurrent<Engine>()) return nullptr;
+  for (Camera* c : Context::Current().Get<Engine>().FindObjectsOfType<Camera>()) {
     if (c->enabled() && c->gameObject().CompareTag("MainCamera")) return c;
   }
   return nullptr;
 }
 
-void Camera::OnEnable() { drawn_ = RenderScene::Global().Add(*this); }
+void Camera::OnEnable() { drawn_ = Context::Current().Get<RenderScene>().Add(*this); }
 void Camera::OnDisable() { drawn_.Reset(); }
 
 Vector2 Camera::ScreenSize() const {

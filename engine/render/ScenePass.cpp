@@ -2,6 +2,7 @@
 // opaque meshes marked to stand over them, then the particles and trails, into the screen or its render texture.
 #include <algorithm>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -28,7 +29,7 @@ bool Culls(const Camera& cam, int layer) { return layer >= 0 && layer < 32 && !(
 }  // namespace
 
 void Renderer::Impl::Collect(Engine& engine) {
-  const RenderScene& scene = RenderScene::Global();
+  const RenderScene& scene = Context::Current().Get<RenderScene>();
   // Only what the two scenes hold and would draw now (a component destroyed this frame still waits for its
   // OnDisable), in the scenes' order: the active scene, then the persistent one, each object's components in
   // their order. Ties in the depth sorts below keep that order, so a picture never depends on joining order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Context.h"
 #include "engine/core/HookGuard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -99,7 +100,7 @@ void UiSystem::SetScreenSize(int width, int height) {
   screenSetExplicitly_ = true;
 }
 
-double UiSystem::Now() const { return Engine::HasCurrent() ? Engine::Current().unscaledFrameTime() : 0.0; }
+double UiSystem::Now() const { return Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().unscaledFrameTime() : 0.0; }
 
 void UiSystem::RegisterCanvas(Canvas& c) {
   for (auto& r : canvases_) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -124,13 +125,13 @@ AutoplaySummary AutoplayBot::Summary() const {
   s.failures = failures_;
   s.interstitials = started_ ? InterstitialShowTimes::Value() - startInterstitials_ : 0;
   s.coins = started_ ? TotalCoin::Value() - startCoins_ : 0;
-  s.gameTime = Engine::HasCurrent() ? Engine::Current().unscaledFrameTime() : 0;
+  s.gameTime = Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().unscaledFrameTime() : 0;
   s.wallTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
   return s;
 }
 
 void AutoplayBot::PollEvents() {
-  if (!Engine::HasCurrent()) return;
+  if (!Context::HasInCurrent<Engine>()) return;
   if (!started_) StartRun();
   if (done_) return;
   const std::string& scene = SceneManager::GetActiveScene().name();
@@ -139,7 +140,7 @@ void AutoplayBot::PollEvents() {
     done_ = true;
     Release();
     Log::Info("Autoplay: done; " + Summary().ToJson());
-    if (options_.quitWhenDone) Engine::Current().RequestQuit();
+    if (options_.quitWhenDone) Context::Current().Get<Engine>().RequestQuit();
     return;
   }
   // Counted before anything else: an interstitial may cover the result scene from the frame of the press on.
@@ -158,7 +159,7 @@ void AutoplayBot::PollEvents() {
 }
 
 bool AutoplayBot::TapElement(GameObject& element) {
-  double now = Engine::Current().unscaledFrameTime();
+  double now = Context::Current().Get<Engine>().unscaledFrameTime();
   if (now - lastTap_ < kTapCooldownSeconds) return false;
   auto point = ScreenPointOf(element);
   if (!point) return false;

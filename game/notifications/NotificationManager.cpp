@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/scene_io/FieldTable.h"
@@ -11,7 +12,6 @@
 
 namespace wc {
 
-using notifications::CurrentNotificationService;
 
 void NotificationManager::Fields(FieldTable<NotificationManager>& t) { t.Field("forDebug", &NotificationManager::forDebug); }
 
@@ -31,7 +31,7 @@ void NotificationManager::Start() {
   channel.enableVibration = false;
   channel.vibrationPattern = {};
   channel.lockScreenVisibility = notifications::LockScreenVisibility::Private;
-  CurrentNotificationService().RegisterChannel(channel);
+  Context::Current().Get<notifications::NotificationService>().RegisterChannel(channel);
   DontDestroyOnLoad(gameObject());
 }
 
@@ -71,7 +71,7 @@ std::string NotificationManager::ScheduleSummary(int count, std::optional<std::c
 void NotificationManager::DoNotification(int afterHour, int afterMinute, std::string title, std::string body) {
   Log::Info("DoNotification");
   Log::Info("DoNotification on Android");
-  auto& service = CurrentNotificationService();
+  auto& service = Context::Current().Get<notifications::NotificationService>();
   std::chrono::seconds delay = forDebug ? std::chrono::seconds(afterHour)
                                         : std::chrono::hours(afterHour) + std::chrono::minutes(afterMinute);
   notifications::Notification n;
@@ -89,13 +89,13 @@ void NotificationManager::DoNotification(int afterHour, int afterMinute, std::st
 }
 
 void NotificationManager::CancelAllNotification() {
-  auto& service = CurrentNotificationService();
+  auto& service = Context::Current().Get<notifications::NotificationService>();
   service.CancelAllDisplayedNotifications();
   service.CancelAllScheduledNotifications();
 }
 
 bool NotificationManager::SendEventOnOpenFromNotificationIfNeed() {
-  auto intent = CurrentNotificationService().GetLastNotificationIntent();
+  auto intent = Context::Current().Get<notifications::NotificationService>().GetLastNotificationIntent();
   if (intent && intent->channel == _channelId) {
     Log::Info("Open From Notification");
     return true;

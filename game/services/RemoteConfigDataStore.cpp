@@ -1,5 +1,6 @@
 #include "game/services/RemoteConfigDataStore.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/SceneManager.h"
@@ -29,7 +30,7 @@ std::function<void(sdk::Task<T>)> RemoteConfigDataStore::WhileAlive(
 
 void RemoteConfigDataStore::Delay_() {
   try {
-    auto service = sdk::RemoteConfigService::Current();
+    auto service = Context::Current().FindShared<sdk::RemoteConfigService>();
     if (!service) throw sdk::TaskError("no remote configuration service is installed");
     auto task = service->CheckAndFixDependenciesAsync();
     service_ = std::move(service);

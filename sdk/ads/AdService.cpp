@@ -8,8 +8,6 @@
 namespace wc::sdk {
 namespace {
 
-std::shared_ptr<AdService> gCurrent;
-
 void TraceCall(std::string_view call) { Trace::Record("ads", {{"call", std::string(call)}}); }
 
 }  // namespace
@@ -30,11 +28,6 @@ std::string_view AdFormatName(AdFormat format) {
     case AdFormat::Banner: return "BANNER";
   }
   return "UNKNOWN";
-}
-
-AdEvents& AdEvents::Global() {
-  static AdEvents events;
-  return events;
 }
 
 void AdEvents::Clear() {
@@ -135,9 +128,6 @@ void AdService::DisplayBanner() {
   TraceCall("DisplayBanner");
   DoDisplayBanner();
 }
-
-std::shared_ptr<AdService> AdService::Current() { return gCurrent; }
-void AdService::SetCurrent(std::shared_ptr<AdService> service) { gCurrent = std::move(service); }
 
 void AdService::TraceEvent(std::string_view event) { Trace::Record("ads", {{"event", std::string(event)}}); }
 void AdService::TraceEvent(std::string_view event, const AdError& error) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "sdk/links/LinkOpener.h"
@@ -62,7 +63,7 @@ bool HouseAdService::Put(const AdScreen::Ad& ad, AdScreen::Hooks hooks, std::str
   return screen_->Show(ad, std::move(hooks), error);
 }
 
-double HouseAdService::Now() const { return Engine::HasCurrent() ? Engine::Current().unscaledFrameTime() : 0.0; }
+double HouseAdService::Now() const { return Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().unscaledFrameTime() : 0.0; }
 
 void HouseAdService::After(double seconds, std::function<void()> run) {
   pending_.push_back({Now() + std::max(0.0, seconds), order_++, std::move(run)});
@@ -322,7 +323,7 @@ void HouseAdService::ShowBannerNow() {
   }
 }
 
-void HouseAdService::OpenStore(const PromotedGame& game) { links::CurrentLinkOpener().OpenURL(game.store); }
+void HouseAdService::OpenStore(const PromotedGame& game) { Context::Current().Get<links::LinkOpener>().OpenURL(game.store); }
 
 std::shared_ptr<HouseAdService> CreateHouseAdService(const Settings& settings, std::shared_ptr<AdScreen> screen) {
   return std::make_shared<HouseAdService>(HouseAdOptions::FromSettings(settings), std::move(screen));

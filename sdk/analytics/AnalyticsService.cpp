@@ -11,8 +11,6 @@
 namespace wc::sdk {
 namespace {
 
-std::shared_ptr<AnalyticsService> gCurrent;
-
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -118,10 +116,6 @@ void AnalyticsService::LogEventOnce(std::string_view key, std::string_view name,
   Trace::Record("analytics", {{"name", event.name}, {"parameters", event.parametersJson}});
   Deliver(event);
 }
-
-std::shared_ptr<AnalyticsService> AnalyticsService::Current() { return gCurrent; }
-
-void AnalyticsService::SetCurrent(std::shared_ptr<AnalyticsService> service) { gCurrent = std::move(service); }
 
 void DefineAnalyticsSettings(Settings& settings) {
   settings.Define("analytics.endpoint", std::string(),

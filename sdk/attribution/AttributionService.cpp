@@ -3,14 +3,6 @@
 #include "engine/core/Settings.h"
 
 namespace wc::sdk {
-namespace {
-std::shared_ptr<AttributionService> gCurrent;
-}
-
-std::shared_ptr<AttributionService> AttributionService::Current() { return gCurrent; }
-
-void AttributionService::SetCurrent(std::shared_ptr<AttributionService> service) { gCurrent = std::move(service); }
-
 bool IsWellFormedAttributionKey(std::string_view apiKey) {
   if (apiKey.size() != 32) return false;
   for (char c : apiKey) {

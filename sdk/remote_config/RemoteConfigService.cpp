@@ -11,8 +11,6 @@
 
 namespace wc::sdk {
 namespace {
-std::shared_ptr<RemoteConfigService> gCurrent;
-
 std::string Trimmed(std::string_view text) {
   auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
   while (!text.empty() && isSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -66,10 +64,6 @@ std::string ConfigDefaultText(const ConfigDefault& value) {
   };
   return std::visit(Visitor{}, value);
 }
-
-std::shared_ptr<RemoteConfigService> RemoteConfigService::Current() { return gCurrent; }
-
-void RemoteConfigService::SetCurrent(std::shared_ptr<RemoteConfigService> service) { gCurrent = std::move(service); }
 
 void DefineRemoteConfigSettings(Settings& settings) {
   settings.Define("remote_config.url", std::string(),

@@ -1,8 +1,8 @@
 #pragma once
 // The remote configuration service the game tunes itself from: a dependency check, registered defaults,
 // fetch, last-fetch information, activation and typed reads. The service works on its own work queue; the
-// continuations of its tasks run on the main thread. The app installs the service in use with
-// RemoteConfigService::SetCurrent.
+// continuations of its tasks run on the main thread. The app installs the service in use in the
+// context.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -90,8 +90,6 @@ class RemoteConfigService {
   virtual ConfigValue GetValue(const std::string& key) const = 0;
 
   // The service the game uses; empty until the app or a test installs one. Main thread.
-  static std::shared_ptr<RemoteConfigService> Current();
-  static void SetCurrent(std::shared_ptr<RemoteConfigService> service);
 };
 
 // Declares the remote_config.* settings.

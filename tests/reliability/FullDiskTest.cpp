@@ -68,13 +68,15 @@ TEST(FullDisk, TheGameSaysWhyPlaysOnAndLosesNothingItAcknowledged) {
 
   disk.Fill();
   const int scenesWhenFull = ScenesLoaded(trace);
-  std::this_thread::sleep_for(3s);
-  ASSERT_TRUE(game.Running()) << game.Wait(1s).Describe();
-  const TraceFile whileFull = TraceFile::Read(trace);
+  // Polled rather than slept: a loaded machine plays the scenes more slowly, not differently.
   bool saidWhy = false;
-  for (const std::string& line : whileFull.LogTexts("error")) {
-    saidWhy = saidWhy || line.find("database or disk is full") != std::string::npos;
+  for (int i = 0; i < 600 && game.Running() && !(saidWhy && ScenesLoaded(trace) > scenesWhenFull + 2); ++i) {
+    std::this_thread::sleep_for(50ms);
+    for (const std::string& line : TraceFile::Read(trace).LogTexts("error")) {
+      saidWhy = saidWhy || line.find("database or disk is full") != std::string::npos;
+    }
   }
+  ASSERT_TRUE(game.Running()) << game.Wait(1s).Describe();
   EXPECT_TRUE(saidWhy);
   EXPECT_GT(ScenesLoaded(trace), scenesWhenFull + 2) << "the bot stopped playing on the full disk";
 

@@ -84,7 +84,8 @@ TEST(OneGamePerFolder, TheReadOnlyCommandsWorkBesideARunningGame) {
   const fs::path work = FreshFolder("beside");
   GameRun endless(work / "data", work / "running.jsonl", 1000000);
   GameProcess game(endless.Arguments(), work / "running");
-  ASSERT_TRUE(WaitForScene(game, work / "running.jsonl", "GameScene"));
+  // A level has ended (its result is stored and its event recorded) once the result scene shows.
+  ASSERT_TRUE(WaitForScene(game, work / "running.jsonl", "ResultScene"));
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"--data-dir", (work / "data").string(), "prefs", "list"},
         std::vector<std::string>{"--data-dir", (work / "data").string(), "events"}}) {

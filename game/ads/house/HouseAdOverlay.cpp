@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
@@ -93,13 +94,13 @@ constexpr float kMargin = 40;
 }  // namespace
 
 HouseAdOverlay* HouseAdOverlay::Show(const sdk::AdScreen::Ad& ad, sdk::AdScreen::Hooks hooks, std::string& error) {
-  if (!Engine::HasCurrent()) {
+  if (!Context::HasInCurrent<Engine>()) {
     error = "no engine is running to show the ad on";
     return nullptr;
   }
   const sdk::PromotedGame& game = ad.game;
   const Kind kind = ad.kind;
-  Engine& engine = Engine::Current();
+  Engine& engine = Context::Current().Get<Engine>();
   GameObject* root = nullptr;
   HouseAdOverlay* overlay = nullptr;
   {
@@ -273,7 +274,7 @@ void HouseAdOverlay::Close() {
   if (closedHook) closedHook();
   // Closing usually sends the game on to its next scene, which replaces the old one only after this frame is
   // drawn. Until then the ad stays as it is, so no frame of the old scene shows between the ad and the new one.
-  if (Engine::Current().sceneLoadPending()) {
+  if (Context::Current().Get<Engine>().sceneLoadPending()) {
     leaving_ = true;
     if (VideoPlayer* player = video_.Get(); player && player->isPlaying()) player->Pause();
     return;
@@ -299,7 +300,7 @@ void HouseAdOverlay::SetPaused(bool paused) {
 void HouseAdOverlay::Update() {
   if (leaving_) {
     // Updates run before the frame's drawing: the new scene's first frame is drawn without the ad.
-    if (!Engine::Current().sceneLoadPending()) Destroy(gameObject());
+    if (!Context::Current().Get<Engine>().sceneLoadPending()) Destroy(gameObject());
     return;
   }
   if (closed_) return;

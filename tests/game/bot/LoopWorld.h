@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/ads/AdsComponents.h"
@@ -30,9 +31,9 @@ class LoopWorld {
       : screen(std::make_shared<HouseAdScreen>()),
         ads(std::make_shared<sdk::HouseAdService>(adOptions, screen)),
         bot(botOptions) {
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Get<sdk::AdEvents>().Clear();
     game = std::make_unique<GameWorld>();
-    sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
+    Context::Current().Install<sdk::AdService>(ads);  // in place of the world's scripted one
     RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
     RegisterResultComponents(Context::Current().Get<ComponentRegistry>());
     modules.push_back(game->world.engine().AddModule(ModulePhase::Services, *ads));
@@ -41,8 +42,8 @@ class LoopWorld {
   ~LoopWorld() {
     modules.clear();
     game.reset();
-    sdk::AdService::SetCurrent(nullptr);
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Remove<sdk::AdService>();
+    Context::Current().Get<sdk::AdEvents>().Clear();
   }
 
   // Steps until the bot is done or `maxSeconds` of game time have passed; true when it is done.

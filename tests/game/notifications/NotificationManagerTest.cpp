@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "engine/core/Context.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/notifications/NotificationComponents.h"
 #include "game/notifications/NotificationManager.h"
@@ -25,14 +26,14 @@ class NotificationManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterNotificationComponents(Context::Current().Get<ComponentRegistry>());
-    notifications::SetCurrentNotificationService(&service);
+    Context::Current().Install<notifications::NotificationService>(&service);
     world.AddScene("Title", R"({"objects": [{"name": "Services", "components": [{"type": "NotificationManager"}]},
                                             {"name": "Other"}]})");
     world.AddScene("Debug", R"({"objects": [{"name": "Services",
                                  "components": [{"type": "NotificationManager", "forDebug": true}]}]})");
     world.AddScene("Result", R"({"objects": [{"name": "Result"}]})");
   }
-  void TearDown() override { notifications::SetCurrentNotificationService(nullptr); }
+  void TearDown() override { Context::Current().Remove<notifications::NotificationService>(); }
 
   void Start(const std::string& scene = "Title") {
     ASSERT_TRUE(world.Load(scene));
@@ -177,13 +178,13 @@ TEST_P(NotificationSummaryTest, EachDepartureEndsWithOneLineSayingWhatWasSchedul
   const SummaryCase& c = GetParam();
   Start(c.scene);
   ScriptedNotificationService fresh;  // knows no channel, so it refuses every notification
-  if (c.serviceForgotTheChannel) notifications::SetCurrentNotificationService(&fresh);
+  if (c.serviceForgotTheChannel) Context::Current().Install<notifications::NotificationService>(&fresh);
   world.log().Clear();
   Leave();
   ASSERT_FALSE(world.log().Texts().empty());
   EXPECT_EQ(world.log().Texts().back(), c.line);
   EXPECT_EQ(world.log().Count(c.line), 1);
-  notifications::SetCurrentNotificationService(&service);
+  Context::Current().Install<notifications::NotificationService>(&service);
 }
 
 INSTANTIATE_TEST_SUITE_P(Departures, NotificationSummaryTest,

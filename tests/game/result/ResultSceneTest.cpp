@@ -10,6 +10,7 @@
 
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Context.h"
 #include "engine/core/Time.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/ads/AdsComponents.h"
@@ -36,16 +37,16 @@ using sdk::ScriptedAdService;
 class ResultSceneTest : public ::testing::Test {
  protected:
   ResultSceneTest() {
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Get<sdk::AdEvents>().Clear();
     game = std::make_unique<GameWorld>();
-    sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
+    Context::Current().Install<sdk::AdService>(ads);  // in place of the world's scripted one
     RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
     RegisterResultComponents(Context::Current().Get<ComponentRegistry>());
   }
   ~ResultSceneTest() override {
     game.reset();
-    sdk::AdService::SetCurrent(nullptr);
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Remove<sdk::AdService>();
+    Context::Current().Get<sdk::AdEvents>().Clear();
   }
 
   void StartResult(int cleared, bool success) {
@@ -153,7 +154,7 @@ TEST_F(ResultSceneTest, ALevelThatCannotBeSavedIsLoggedNotCountedAndThePlayGoesO
   FullDiskVfs disk;
   TempDir dir("wc-result-full");
   auto store = prefs::PrefsStore::Open(dir.path());
-  prefs::PlayerPrefs::SetStore(store.get());
+  Context::Current().Install<prefs::PrefsStore>(store.get());
   TotalCoin::SetValue(700);
   StartResult(1, true);
   disk.SetFull(true);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "sdk/ads/HouseAdService.h"
 #include "tests/support/TestWorld.h"
 
@@ -13,9 +14,9 @@ namespace wc::testing {
 namespace {
 
 TEST(HouseAdServiceWithoutScreen, ShowsFailWithTheReasonAndTheRewardedVideoIsLookedForAgain) {
-  sdk::AdEvents::Global().Clear();
+  Context::Current().Get<sdk::AdEvents>().Clear();
   std::vector<std::string> events;
-  auto& e = sdk::AdEvents::Global();
+  auto& e = Context::Current().Get<sdk::AdEvents>();
   e.interstitialShowFailed += [&](const sdk::AdError& err) { events.push_back("show_failed " + err.ToString()); };
   e.rewardedShowFailed += [&](const sdk::AdError& err) { events.push_back("r_show_failed " + err.ToString()); };
   e.rewardedAvailabilityChanged += [&](bool a) { events.push_back(a ? "r_available" : "r_unavailable"); };
@@ -41,7 +42,7 @@ TEST(HouseAdServiceWithoutScreen, ShowsFailWithTheReasonAndTheRewardedVideoIsLoo
                                                 "r_show_failed " + failure, "r_available"}));
     EXPECT_TRUE(world.log().ContainsSubstring("the interstitial cannot be shown: no screen to show the ad on"));
   }
-  sdk::AdEvents::Global().Clear();
+  Context::Current().Get<sdk::AdEvents>().Clear();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -30,12 +31,12 @@ EngineOptions QuarterSeconds() {
 class HouseAdServiceTest : public ::testing::Test {
  protected:
   HouseAdServiceTest() {
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Get<sdk::AdEvents>().Clear();
     ui::RegisterUiComponents(Context::Current().Get<ComponentRegistry>());
     Context::Current().Get<ui::UiSystem>().Reset();
     ui::PointerInput::Clear();
     Context::Current().Get<ui::UiSystem>().SetScreenSize(540, 960);
-    auto& e = sdk::AdEvents::Global();
+    auto& e = Context::Current().Get<sdk::AdEvents>();
     e.interstitialReady += [this] { events.push_back("ready"); };
     e.interstitialLoadFailed += [this](const sdk::AdError& err) { events.push_back("load_failed " + std::to_string(err.code)); };
     e.interstitialShowFailed += [this](const sdk::AdError& err) { events.push_back("show_failed " + std::to_string(err.code)); };
@@ -50,7 +51,7 @@ class HouseAdServiceTest : public ::testing::Test {
   ~HouseAdServiceTest() override {
     modules.clear();
     service.reset();
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Get<sdk::AdEvents>().Clear();
     Context::Current().Get<ui::UiSystem>().Reset();
     ui::PointerInput::Clear();
   }
@@ -200,7 +201,7 @@ TEST_F(HouseAdServiceTest, ClosingAnInterstitialThatLeadsToTheNextSceneShowsNoFr
   SceneManager::LoadScene("Result");
   InitAll();
   // The game goes on to its next scene as soon as the interstitial closes.
-  sdk::AdEvents::Global().interstitialClosed += [] { SceneManager::LoadScene("Title"); };
+  Context::Current().Get<sdk::AdEvents>().interstitialClosed += [] { SceneManager::LoadScene("Title"); };
   service->LoadInterstitial();
   world.StepSeconds(1);
   DrawnFrames drawn;
