@@ -145,16 +145,20 @@ Module['noInitialRun'] = true;
     window.addEventListener(type, resumeAudio, true);
   });
 
-  // The saved data is read from IndexedDB while the program downloads and compiles: preInit runs once the
-  // file system exists, before the program is ready; main starts only once both are done, so nothing reads or
-  // writes a persisted value before the saves are in.
-  var savesLoaded = null;
+  // The save database is opened while the program downloads and compiles (preInit runs once the file system's
+  // code exists), so that loading the saves later costs no open round trip. The files themselves are copied
+  // into the data folder only once the program's memory exists (the copy writes through it), and main starts
+  // only after that: nothing reads or writes a persisted value before the saves are in.
   Module['preInit'] = [].concat(Module['preInit'] || [], function () {
-    savesLoaded = saves.load();
+    try {
+      if (typeof IDBFS === 'object' && typeof IDBFS.getDB === 'function') IDBFS.getDB('/data', function () {});
+    } catch (error) {
+      // saves.load() says what is wrong with the storage.
+    }
   });
   Module['onRuntimeInitialized'] = function () {
     mark('wc:runtime-ready');
-    Promise.all([config, savesLoaded || saves.load()]).then(function (ready) {
+    Promise.all([config, saves.load()]).then(function (ready) {
       mark('wc:main');
       callMain(commandLine(ready[0]));
       // The game's main loop runs on main's locals (engine/platform/web/MainLoop.cpp): the stack they sit in
