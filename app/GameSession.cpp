@@ -88,7 +88,9 @@ Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir,
     Context::Current().Remove<prefs::PrefsStore>();  // the store goes with this frame
     throw;
   }
-  PreloadSceneModels(Assets::Root(), firstScene);
+  // Beside the display's opening the first scene's models come for free; one after the other (no worker
+  // threads, as in a page) the scene's own load would only find them parsed twice over.
+  if (WorkQueue::DefaultMode() != WorkMode::MainLoop) PreloadSceneModels(Assets::Root(), firstScene);
   return prepared;
 }
 
