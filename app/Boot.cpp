@@ -55,8 +55,13 @@ void ApplyAllSettings(const Settings& settings) {
 }
 
 void DefineAllSettings(Settings& settings) {
-  settings.Define("engine.fixed_delta_time", 0.02, "seconds per fixed physics step");
-  settings.Define("engine.random_seed", std::int64_t{0}, "seed of the game's random source; 0 takes one from the clock");
+  settings.Define("engine.fixed_delta_time", 0.02, "seconds per fixed physics step", Settings::Range{0.005, 0.05});
+  settings.Define("engine.random_seed", std::int64_t{0}, "seed of the game's random source; 0 takes one from the clock",
+                  Settings::Range{0, 4294967295.0});
+  settings.Define("engine.max_fps", std::int64_t{0},
+                  "frames per second at most in a window whose swap does not wait for the display; 0 takes the "
+                  "display's rate (60 when it tells none)",
+                  Settings::Range{0, 1000});
   settings.Define("engine.first_scene", std::string("LoadingScene"), "scene a run starts in");
   settings.Define("engine.worker_threads", kWorkerThreadsByDefault,
                   "false runs queued work (file reads, service work) on the main loop, a share of every frame, with "

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "app/DataFolderLock.h"
 #include "app/ScenePreload.h"
 #include "app/ServiceHost.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ClockHold.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Log.h"
@@ -24,6 +26,8 @@
 #include "engine/render/Camera.h"
 #include "engine/scene_io/SceneFiles.h"
 #include "engine/tween/TweenModule.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/AutoplayBot.h"
 #include "sdk/notifications/PauseSchedule.h"
@@ -76,15 +80,17 @@ Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir,
     prepared.storeError = e.what();
     return prepared;
   }
-  prefs::PlayerPrefs::SetStore(prepared.store.get());
+  Context::Current().Install<prefs::PrefsStore>(prepared.store.get());
   TracePrefsWrites(*prepared.store);
   try {
     prepared.services = std::make_unique<ServiceHost>(settings, dataDir, headless);
   } catch (...) {
-    prefs::PlayerPrefs::SetStore(nullptr);  // the store goes with this frame
+    Context::Current().Remove<prefs::PrefsStore>();  // the store goes with this frame
     throw;
   }
-  PreloadSceneModels(Assets::Root(), firstScene);
+  // Beside the display's opening the first scene's models come for free; one after the other (no worker
+  // threads, as in a page) the scene's own load would only find them parsed twice over.
+  if (WorkQueue::DefaultMode() != WorkMode::MainLoop) PreloadSceneModels(Assets::Root(), firstScene);
   return prepared;
 }
 
@@ -93,7 +99,8 @@ Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir,
 // Declared in the order of their making; Finish takes them down in the reverse order, explicitly.
 struct GameSession::Parts {
   RunOptions options;
-  Settings& settings = Settings::Global();
+  Settings& settings = Context::Current().Get<Settings>();
+  std::unique_ptr<DataFolderLock> lock;  // held from the start to the very end of the run
   bool traceOpened = false;
   Prepared prepared;
   std::unique_ptr<Display> display;
@@ -112,14 +119,22 @@ struct GameSession::Parts {
   bool firstSceneLoaded = false;
   bool finished = false;
   bool botReported = false;
+  bool leaveRequested = false;
   int frames = 0;
   int exitCode = 0;
 
   bool ShouldEnd() const {
-    return engine->quitRequested() || (options.frames >= 0 && frames >= options.frames);
+    return leaveRequested || engine->quitRequested() || (options.frames >= 0 && frames >= options.frames);
   }
   bool ClockHeld() const { return clockHold && clockHold->Held(); }
   bool WallClock() const { return display && !options.headless; }
+  // The frame's time: the wall clock's in a window, where a suspended window's game stands still (its frames
+  // still take queued work and services' turns, and draw nothing); the virtual clock's otherwise.
+  std::optional<float> WallFrameSeconds() const {
+    if (!WallClock()) return std::nullopt;
+    float seconds = display->FrameSeconds();
+    return display->suspended() ? 0.0f : seconds;
+  }
   // Once, when the run's frames end (or at Finish for a run cut short).
   void ReportBot() {
     if (!bot || botReported) return;
@@ -137,6 +152,15 @@ GameSession::~GameSession() { Finish(); }
 bool GameSession::Start() {
   Parts& p = *parts_;
   const RunOptions& options = p.options;
+  // Before anything reads the folder: a second copy would read the first one's balance and counts and write
+  // them back stale, and upload its outbox again.
+  std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
+  p.lock = std::make_unique<DataFolderLock>(dataDir);
+  if (!p.lock->held()) {
+    std::cerr << "wendlecove: " << p.lock->error() << "\n";
+    p.exitCode = 1;
+    return false;
+  }
   if (options.traceFile && !Trace::Open(options.traceFile->string())) {
     std::cerr << "wendlecove: cannot write the trace file " << options.traceFile->string() << "\n";
     p.exitCode = 2;
@@ -147,7 +171,6 @@ bool GameSession::Start() {
   // The save store, the services and the first scene's models need no display: they are made ready on a
   // work queue while the display opens, which is most of the start-up. Without worker threads they are made
   // once the display is open.
-  std::filesystem::path dataDir = ResolveDataDir(options.dataDir);
   const std::string first = options.scene.empty() ? p.settings.GetString("engine.first_scene") : options.scene;
   std::exception_ptr prepareFailure;
   WorkQueue preparing("start-up");
@@ -163,7 +186,12 @@ bool GameSession::Start() {
   if (!options.headless || options.screenshotDir) {
     DisplayOptions displayOptions;
     displayOptions.fullscreen = options.fullscreen;
+    displayOptions.width = static_cast<int>(p.settings.GetInt("ui.screen_width"));
+    displayOptions.height = static_cast<int>(p.settings.GetInt("ui.screen_height"));
+    displayOptions.aspects = ui::ViewAspects(p.settings);
+    displayOptions.maxFramesPerSecond = static_cast<int>(p.settings.GetInt("engine.max_fps"));
     displayOptions.screenshotDir = options.screenshotDir;
+    displayOptions.screenshotTimes = options.screenshotAt;
     displayOptions.offscreen = options.headless;
     displayOptions.programCacheDir = dataDir / "shader-cache";
     p.display = Display::Create(displayOptions);
@@ -195,12 +223,17 @@ bool GameSession::Start() {
   p.clockHold = services.clockHold();
 
   p.engineOptions.headless = options.headless || !p.display;
+  if (!p.display) {
+    // Cameras see the same screen as the UI, fitted from the settings (ApplyUiSettings).
+    Vector2 screen = Context::Current().Get<ui::UiSystem>().ScreenSize();
+    Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+  }
   p.engineOptions.fixedDeltaTime = static_cast<float>(p.settings.GetDouble("engine.fixed_delta_time"));
   p.engineOptions.randomSeed = SeedFrom(p.settings);
   p.engine = std::make_unique<Engine>(p.engineOptions);
   Engine& engine = *p.engine;
   p.files = std::make_shared<SceneFiles>(Assets::Root());
-  SceneFiles::SetCurrent(p.files.get());
+  Context::Current().Install<SceneFiles>(p.files.get());
   engine.SetSceneSource(p.files);
   engine.sceneLoaded().AddListener([](Scene& scene) { Trace::Record("scene", {{"name", scene.name()}}); });
   PhysicsOptions physicsOptions;
@@ -260,7 +293,7 @@ bool GameSession::Frame() {
     MainThread::Drain();
     return true;
   }
-  p.engine->Frame(p.WallClock() ? std::optional<float>(p.display->FrameSeconds()) : std::nullopt);
+  p.engine->Frame(p.WallFrameSeconds());
   Trace::SetGameTime(p.engine->unscaledFrameTime());
   ++p.frames;
   if (p.ShouldEnd()) {
@@ -276,13 +309,24 @@ void GameSession::NotifyPause(bool paused) {
   p.engine->NotifyPause(paused);
   if (!paused) return;
   // The behaviours hear it now and save what they owe: a paused app may be closed without another frame.
-  p.engine->Frame(p.WallClock() ? std::optional<float>(p.display->FrameSeconds()) : std::nullopt);
+  p.engine->Frame(p.WallFrameSeconds());
   Trace::SetGameTime(p.engine->unscaledFrameTime());
+}
+
+void GameSession::RequestLeave() {
+  Parts& p = *parts_;
+  p.leaveRequested = true;
+  if (p.engine) p.engine->RequestQuit();
 }
 
 void GameSession::Idle() {
   Parts& p = *parts_;
-  if (p.running && p.clockHold) p.clockHold->WaitUntilFree(kHeldSlice);
+  if (!p.running) return;
+  if (p.WallClock()) {
+    p.display->WaitForNextFrame();
+    return;
+  }
+  if (p.clockHold) p.clockHold->WaitUntilFree(kHeldSlice);
 }
 
 int GameSession::Finish() {
@@ -294,8 +338,9 @@ int GameSession::Finish() {
     Engine& engine = *p.engine;
     if (p.firstSceneLoaded) {
       p.ReportBot();
-      if (engine.quitRequested() && !p.bot) {
+      if (p.leaveRequested || (engine.quitRequested() && !p.bot)) {
         // Closing the window is leaving the app: behaviours hear the pause (and schedule what they owe).
+        // The bot's own end is not; a close asked of a bot's run is.
         engine.NotifyPause(true);
         engine.Frame();
       }
@@ -304,7 +349,7 @@ int GameSession::Finish() {
     p.modules.clear();
     Context::Current().Get<ui::UiSystem>().SetWorldRaycaster(nullptr);
     Context::Current().Get<ui::UiSystem>().SetMainCamera(nullptr);
-    SceneFiles::SetCurrent(nullptr);
+    Context::Current().Remove<SceneFiles>();
     p.pauses.reset();
     p.bot.reset();
     p.ui.reset();
@@ -318,11 +363,12 @@ int GameSession::Finish() {
   if (p.display) p.display->Hide();
   if (p.prepared.store) {
     p.prepared.services.reset();
-    prefs::PlayerPrefs::SetStore(nullptr);
+    Context::Current().Remove<prefs::PrefsStore>();
   }
   if (p.traceOpened) Trace::Close();
   p.display.reset();
   p.prepared.store.reset();
+  p.lock.reset();
   return p.exitCode;
 }
 

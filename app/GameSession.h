@@ -23,12 +23,17 @@ class GameSession {
   // headless run's clock is held for an answer from outside (ClockHold), a call runs queued work instead of
   // a frame and does not count as one.
   bool Frame();
-  // Between frames: while a headless run's clock is held, waits a few milliseconds for the answer rather than
-  // spin. Returns at once otherwise.
+  // Between frames: a window's run waits for its next frame (the display's rate, when the swap does not wait
+  // for it) or, while the window is minimised or in the background, for the next event, a few times a second
+  // at most; while a headless run's clock is held, waits a few milliseconds for the answer rather than spin.
+  // Returns at once otherwise. A browser's animation frames pace its run and never call this.
   void Idle();
   // The platform's notice that the app leaves the foreground (true) or comes back (false), as a page's
   // visibilitychange is. Leaving runs one frame at once, which is not counted as one of the run's frames.
   void NotifyPause(bool paused);
+  // The player (or the system, by SIGTERM or SIGINT) asks the game to close: the run ends after this frame
+  // and leaves as closing the window does, the bot's run included. Safe before Start has finished.
+  void RequestLeave();
   // Ends the run (once); returns the process exit code.
   int Finish();
 

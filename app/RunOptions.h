@@ -2,6 +2,7 @@
 // What a run of the game was asked to do, from the command line.
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> configFile;
   std::optional<std::filesystem::path> traceFile;
   std::optional<std::filesystem::path> screenshotDir;
+  std::vector<double> screenshotAt;  // game seconds of further pictures (with screenshotDir)
   std::vector<std::pair<std::string, std::string>> settings;  // --set key=value, in order
   std::optional<double> pauseAt;   // headless: game second at which the app goes to the background
   std::optional<double> resumeAt;  // and comes back
@@ -25,9 +27,26 @@ struct RunOptions {
   std::string botPresent = "open";  // what the bot takes when a present is offered: open, double
 };
 
-// $XDG_DATA_HOME/wendlecove (or ~/.local/share/wendlecove) unless overridden.
+// No folder can be found for the save data.
+class FolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// $XDG_DATA_HOME/wendlecove (or ~/.local/share/wendlecove) unless overridden; `~` is $HOME, else the user's
+// home in the password database. Throws FolderError when there is neither.
 std::filesystem::path ResolveDataDir(const std::optional<std::filesystem::path>& overridden);
-// $XDG_CONFIG_HOME/wendlecove/config.toml (or ~/.config/wendlecove/config.toml) unless overridden.
+// $XDG_CONFIG_HOME/wendlecove/config.toml (or ~/.config/wendlecove/config.toml) unless overridden; empty
+// when no home is known.
 std::filesystem::path ResolveConfigFile(const std::optional<std::filesystem::path>& overridden);
+
+// SQLite takes file paths up to 512 bytes, and the longest file the game keeps in the data folder is
+// "/attribution.sqlite3-journal" (28 bytes): the folder's absolute path must leave room for it.
+inline constexpr std::size_t kLongestDataDirBytes = 511 - 28;
+// Why a data folder (given or default) cannot hold the save data, or nothing when it can: an empty name, a
+// path too long for SQLite.
+std::optional<std::string> CheckDataDir(const std::filesystem::path& dataDir);
+// Why a settings file named on the command line cannot be read: missing, a folder, a FIFO or a device.
+std::optional<std::string> CheckConfigFile(const std::filesystem::path& file);
 
 }  // namespace wc::app

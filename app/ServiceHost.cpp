@@ -4,9 +4,11 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/ClockHold.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registration.h"
 #include "engine/core/Settings.h"
+#include "game/ads/house/HouseAdScreen.h"
 #include "game/foundation/PersistedValues.h"
 #include "sdk/ads/HouseAdService.h"
 #include "sdk/analytics/OutboxAnalyticsService.h"
@@ -35,15 +37,15 @@ struct ServiceHost::Parts {
 
 namespace {
 
-// Every locator the host fills, emptied; the services themselves go with their owners.
+// Every service the host installs in the context, removed; the services themselves go with their owners.
 void WithdrawServices() {
-  haptics::SetCurrentHaptics(nullptr);
-  links::SetCurrentLinkOpener(nullptr);
-  notifications::SetCurrentNotificationService(nullptr);
-  sdk::AdService::SetCurrent(nullptr);
-  sdk::AttributionService::SetCurrent(nullptr);
-  sdk::AnalyticsService::SetCurrent(nullptr);
-  sdk::RemoteConfigService::SetCurrent(nullptr);
+  Context::Current().Remove<haptics::HapticsService>();
+  Context::Current().Remove<links::LinkOpener>();
+  Context::Current().Remove<notifications::NotificationService>();
+  Context::Current().Remove<sdk::AdService>();
+  Context::Current().Remove<sdk::AttributionService>();
+  Context::Current().Remove<sdk::AnalyticsService>();
+  Context::Current().Remove<sdk::RemoteConfigService>();
 }
 
 }  // namespace
@@ -52,14 +54,16 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
     : parts_(std::make_unique<Parts>()) {
   // A headless run replays exactly, whatever the network's timing.
   if (headless) parts_->clockHold = std::make_shared<ClockHold>();
-  sdk::RemoteConfigService::SetCurrent(sdk::CreateRealRemoteConfigService(settings, dataDir, parts_->clockHold));
-  sdk::AnalyticsService::SetCurrent(sdk::CreateRealAnalyticsService(settings, dataDir));
-  sdk::AttributionService::SetCurrent(sdk::CreateRealAttributionService(settings, dataDir));
-  parts_->ads = sdk::CreateHouseAdService(settings);
-  sdk::AdService::SetCurrent(parts_->ads);
+  Context::Current().Install<sdk::RemoteConfigService>(sdk::CreateRealRemoteConfigService(settings, dataDir, parts_->clockHold));
+  Context::Current().Install<sdk::AnalyticsService>(sdk::CreateRealAnalyticsService(settings, dataDir));
+  Context::Current().Install<sdk::AttributionService>(sdk::CreateRealAttributionService(settings, dataDir));
+  // The house network's ads are drawn by the engine's UI; their clips play through engine/video, which the web
+  // build backs with the browser's own decoder.
+  parts_->ads = sdk::CreateHouseAdService(settings, std::make_shared<HouseAdScreen>());
+  Context::Current().Install<sdk::AdService>(parts_->ads);
 
   parts_->notifications = notifications::CreateDesktopNotificationService(settings, dataDir);
-  notifications::SetCurrentNotificationService(parts_->notifications.get());
+  Context::Current().Install<notifications::NotificationService>(parts_->notifications.get());
 #ifdef __EMSCRIPTEN__
   parts_->links = std::make_unique<links::BrowserLinkOpener>();
   parts_->haptics = haptics::CreateBrowserHaptics(settings);
@@ -67,8 +71,8 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
   parts_->links = links::XdgLinkOpener::FromSettings(settings);
   parts_->haptics = haptics::CreateHaptics(settings, headless);
 #endif
-  links::SetCurrentLinkOpener(parts_->links.get());
-  haptics::SetCurrentHaptics(parts_->haptics.get());
+  Context::Current().Install<links::LinkOpener>(parts_->links.get());
+  Context::Current().Install<haptics::HapticsService>(parts_->haptics.get());
 } catch (...) {
   // Half made (the exception goes on to the caller): nothing may stay installed that is about to go.
   WithdrawServices();
@@ -94,18 +98,18 @@ ServiceHost::~ServiceHost() {
     return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                       graceEnd - std::chrono::steady_clock::now()));
   };
-  if (auto analytics = sdk::AnalyticsService::Current()) analytics->FinishUploads(graceLeft());
-  if (auto attribution = sdk::AttributionService::Current()) attribution->FinishUploads(graceLeft());
+  if (auto analytics = Context::Current().FindShared<sdk::AnalyticsService>()) analytics->FinishUploads(graceLeft());
+  if (auto attribution = Context::Current().FindShared<sdk::AttributionService>()) attribution->FinishUploads(graceLeft());
   Context::Current().Get<AudioSystem>().Shutdown();
-  haptics::SetCurrentHaptics(nullptr);
-  links::SetCurrentLinkOpener(nullptr);
-  notifications::SetCurrentNotificationService(nullptr);
+  Context::Current().Remove<haptics::HapticsService>();
+  Context::Current().Remove<links::LinkOpener>();
+  Context::Current().Remove<notifications::NotificationService>();
   // The notification service waits briefly for a desktop that does not answer, then lets it go.
   parts_.reset();
-  sdk::AdService::SetCurrent(nullptr);
-  sdk::AttributionService::SetCurrent(nullptr);
-  sdk::AnalyticsService::SetCurrent(nullptr);
-  sdk::RemoteConfigService::SetCurrent(nullptr);
+  Context::Current().Remove<sdk::AdService>();
+  Context::Current().Remove<sdk::AttributionService>();
+  Context::Current().Remove<sdk::AnalyticsService>();
+  Context::Current().Remove<sdk::RemoteConfigService>();
 }
 
 void ServiceHost::Attach(Engine& engine) {

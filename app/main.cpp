@@ -44,14 +44,20 @@ int main(int argc, char** argv) {
   cli.add_option("--set", sets, "set a setting, KEY=VALUE (repeatable)");
   cli.add_option("--trace", traceFile, "write JSON lines of what the run did to FILE");
   cli.add_option("--screenshot", screenshotDir, "write a PNG of the first frame of every scene to DIR");
-  std::int64_t seed = 0;
+  cli.add_option("--screenshot-at", options.screenshotAt,
+                 "with --screenshot: also a PNG at each of these game seconds (1.5,4,9)")
+      ->delimiter(',')
+      ->check(CLI::NonNegativeNumber);
+  std::string seedText;
   cli.add_option("--autoplay", options.autoplayLevels, "let the bot play N levels, then print a summary line and quit")
       ->check(CLI::PositiveNumber);
-  cli.add_option("--bot", options.botStrategy, "how the bot plays: aim, random or miss")
-      ->check(CLI::IsMember({"aim", "random", "miss"}));
+  cli.add_option("--bot", options.botStrategy, "how the bot plays: aim, random, miss or follow (aim after taking "
+                 "the follow reward)")
+      ->check(CLI::IsMember({"aim", "random", "miss", "follow"}));
   cli.add_option("--bot-present", options.botPresent, "what the bot takes when a present is offered: open or double")
       ->check(CLI::IsMember({"open", "double"}));
-  cli.add_option("--seed", seed, "seed of the game's random source (the same as --set engine.random_seed=S)");
+  // As text: the setting checks it, so --seed and --set refuse the same values with the same message.
+  cli.add_option("--seed", seedText, "seed of the game's random source (the same as --set engine.random_seed=S)");
   bool listSettings = false;
   cli.add_flag("--list-settings", listSettings, "print every setting with its default and meaning, then exit");
   double pauseAt = -1, resumeAt = -1;
@@ -77,10 +83,32 @@ int main(int argc, char** argv) {
     std::cerr << "wendlecove: " << e.what() << " (see --help)\n";
     return 2;
   }
-  if (!dataDir.empty()) options.dataDir = dataDir;
-  if (!configFile.empty()) options.configFile = configFile;
+  // Given on the command line, even empty, is given: an empty folder or file name is refused, never taken
+  // for the default.
+  if (cli.count("--data-dir")) options.dataDir = dataDir;
+  if (cli.count("--config")) {
+    if (auto problem = app::CheckConfigFile(configFile)) {
+      std::cerr << "wendlecove: --config: " << *problem << "\n";
+      return 2;
+    }
+    options.configFile = configFile;
+  }
+  try {
+    options.dataDir = app::ResolveDataDir(options.dataDir);
+  } catch (const app::FolderError& e) {
+    std::cerr << "wendlecove: " << e.what() << "\n";
+    return 2;
+  }
+  if (auto problem = app::CheckDataDir(*options.dataDir)) {
+    std::cerr << "wendlecove: " << *problem << "\n";
+    return 2;
+  }
   if (!traceFile.empty()) options.traceFile = traceFile;
   if (!screenshotDir.empty()) options.screenshotDir = screenshotDir;
+  if (!options.screenshotAt.empty() && !options.screenshotDir) {
+    std::cerr << "wendlecove: --screenshot-at needs --screenshot DIR (the folder the pictures go to)\n";
+    return 2;
+  }
   if (pauseAt >= 0 || cli.count("--pause-at")) options.pauseAt = pauseAt;
   if (resumeAt >= 0 || cli.count("--resume-at")) options.resumeAt = resumeAt;
   if (auto problem = notifications::PauseSchedule::Check(options.pauseAt, options.resumeAt)) {
@@ -102,12 +130,13 @@ int main(int argc, char** argv) {
     return codec::RunPrefsCodecCommand(codecCmd->remaining(), std::cin, std::cout, std::cerr);
   }
 
-  Settings& settings = Settings::Global();
+  Settings& settings = Context::Current().Get<Settings>();
   app::DefineAllSettings(settings);
   try {
-    settings.ApplyTomlFile(app::ResolveConfigFile(options.configFile).string());
+    const std::filesystem::path config = app::ResolveConfigFile(options.configFile);
+    if (!config.empty()) settings.ApplyTomlFile(config.string());
     settings.ApplyEnvironment();
-    if (seed != 0) settings.Set("engine.random_seed", seed, "--seed");
+    if (cli.count("--seed")) settings.SetFromText("engine.random_seed", seedText, "--seed");
     for (const std::string& s : sets) {
 #ifdef __EMSCRIPTEN__
       // A page's address carries whatever a link to it carried: a setting that is wrong there is reported and
@@ -137,7 +166,9 @@ int main(int argc, char** argv) {
             else return std::to_string(v);
           },
           entry.value);
-      std::cout << key << " = " << value << "  # " << entry.description << "\n";
+      const std::string range = Settings::RangeText(entry);
+      std::cout << key << " = " << value << "  # " << entry.description
+                << (range.empty() ? std::string() : " (" + range + ")") << "\n";
     }
     return 0;
   }

@@ -59,6 +59,11 @@ Module['noInitialRun'] = true;
     return args;
   }
 
+  // Start-up milestones on the page's timeline (performance.getEntriesByType('mark')), for bench/web/run.
+  function mark(name) {
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark(name);
+  }
+
   // The data folder lives in memory, mounted on IndexedDB: loaded whole before the game starts, and flushed
   // after each committed write (engine/prefs/web/SaveFlush.cpp). A write is durable once the flush that
   // covers it has completed: `pending` counts those still on their way, whenDurable() waits for none.
@@ -81,6 +86,7 @@ Module['noInitialRun'] = true;
         }
         FS.syncfs(true, function (error) {
           if (error) saves.unavailable(error);
+          mark('wc:saves-loaded');
           resolve();
         });
       });
@@ -139,8 +145,21 @@ Module['noInitialRun'] = true;
     window.addEventListener(type, resumeAudio, true);
   });
 
+  // The save database is opened while the program downloads and compiles (preInit runs once the file system's
+  // code exists), so that loading the saves later costs no open round trip. The files themselves are copied
+  // into the data folder only once the program's memory exists (the copy writes through it), and main starts
+  // only after that: nothing reads or writes a persisted value before the saves are in.
+  Module['preInit'] = [].concat(Module['preInit'] || [], function () {
+    try {
+      if (typeof IDBFS === 'object' && typeof IDBFS.getDB === 'function') IDBFS.getDB('/data', function () {});
+    } catch (error) {
+      // saves.load() says what is wrong with the storage.
+    }
+  });
   Module['onRuntimeInitialized'] = function () {
+    mark('wc:runtime-ready');
     Promise.all([config, saves.load()]).then(function (ready) {
+      mark('wc:main');
       callMain(commandLine(ready[0]));
       // The game's main loop runs on main's locals (engine/platform/web/MainLoop.cpp): the stack they sit in
       // stays reserved, and every later call into the program uses the stack below them.

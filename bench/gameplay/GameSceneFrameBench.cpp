@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -23,14 +24,14 @@ void BM_GameSceneFrame(benchmark::State& state) {
   Log::SetConsoleEnabled(false);
   testing::RegisterGameSceneComponents();
   auto store = prefs::PrefsStore::OpenInMemory();
-  prefs::PlayerPrefs::SetStore(store.get());
+  Context::Current().Install<prefs::PrefsStore>(store.get());
   ClearedLevel::SetValue(9);  // past the tutorial
   {
     EngineOptions options;
     options.headless = true;
     Engine engine(options);
     auto files = std::make_shared<SceneFiles>(Assets::Root());
-    SceneFiles::SetCurrent(files.get());
+    Context::Current().Install<SceneFiles>(files.get());
     engine.SetSceneSource(files);
     PhysicsWorld physics(PhysicsOptions{Vector3{0, -9.81f, 0},
                                         LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"))});
@@ -54,9 +55,9 @@ void BM_GameSceneFrame(benchmark::State& state) {
       ++frame;
     }
     ui::PointerInput::Clear();
-    SceneFiles::SetCurrent(nullptr);
+    Context::Current().Remove<SceneFiles>();
   }
-  prefs::PlayerPrefs::SetStore(nullptr);
+  Context::Current().Remove<prefs::PrefsStore>();
 }
 BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMicrosecond);
 

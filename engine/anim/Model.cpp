@@ -1,5 +1,6 @@
 #include "engine/anim/Model.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,7 +16,7 @@ bool Model::Build() {
   if (model.empty()) return false;
   asset_ = LoadModel(model);
   if (!asset_) return false;
-  Engine& engine = Engine::Current();
+  Engine& engine = Context::Current().Get<Engine>();
   nodes_.clear();
   for (const ModelNode& node : asset_->nodes) {
     Transform* parent = node.parent >= 0 ? nodes_[static_cast<std::size_t>(node.parent)].Get() : &transform();
@@ -31,6 +32,7 @@ bool Model::Build() {
       r->material.baseColor = tint;
       r->material.shading = shading;
       r->material.transparent = part.transparent || tint.a < 1.0f;
+      r->material.overTransparent = overTransparent && !r->material.transparent;
     }
     nodes_.push_back(Ref<Transform>(t));
   }
@@ -50,6 +52,7 @@ void Model::Fields(FieldTable<Model>& t) {
   t.Field("model", &Model::model);
   t.Field("shading", &Model::shading);
   t.Field("tint", &Model::tint);
+  t.Field("overTransparent", &Model::overTransparent);
 }
 
 }  // namespace wc

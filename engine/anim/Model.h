@@ -21,6 +21,7 @@ class Model final : public Behaviour {
   std::string model;                // assets/models/<model>.glb
   Shading shading = Shading::Toon;  // for every part
   Color tint = Color::white();      // multiplies every part's colour
+  bool overTransparent = false;     // opaque parts drawn after the transparent meshes (Material)
 
   void Awake() override;
   // Builds the hierarchy now if it is not built yet; false when the model cannot be loaded.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -72,7 +73,7 @@ void AudioSource::Play() {
   Context::Current().Get<AudioSystem>().Stop(voice_);
   voice_ = Context::Current().Get<AudioSystem>().Play(clip_, loop_, EffectiveVolume());
   ++playCount_;
-  lastPlayTime_ = Engine::HasCurrent() ? Engine::Current().time() : 0.0;
+  lastPlayTime_ = Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().time() : 0.0;
 }
 
 void AudioSource::Stop() {

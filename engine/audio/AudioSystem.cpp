@@ -8,6 +8,7 @@
 
 #include "engine/audio/MixerApi.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -81,7 +82,7 @@ WorkMode OpenerMode() {
 }  // namespace
 
 double AudioSystem::Now() {
-  return Engine::HasCurrent() ? Engine::Current().realtimeSinceStartup() : 0.0;
+  return Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().realtimeSinceStartup() : 0.0;
 }
 
 void AudioSystem::Start(bool headless) {
@@ -95,7 +96,21 @@ void AudioSystem::StartInBackground() {
   started_ = true;
   opening_ = std::make_shared<OpeningSlot>();
   opener_ = std::make_unique<WorkQueue>("sound device", OpenerMode());
-  opener_->Post([slot = opening_] {
+#ifdef __EMSCRIPTEN__
+  // A page's sound stays suspended until the player's first touch, and making its audio context is a good
+  // share of the start-up: the device opens in the frames after the first one, which comes that much sooner.
+  // (The first frame drains this after its share of queued work, so the job waits for the next frame's.)
+  MainThread::Post([slot = std::weak_ptr<OpeningSlot>(opening_)] {
+    Context::Current().Get<AudioSystem>().PostOpening(slot.lock());
+  });
+#else
+  PostOpening(opening_);
+#endif
+}
+
+void AudioSystem::PostOpening(const std::shared_ptr<OpeningSlot>& slot) {
+  if (!slot || slot != opening_ || !opener_) return;
+  opener_->Post([slot] {
     DeviceOpening opening = OpenDevice();
     // SDL keeps per-thread error text that only its own threads free when they end.
     if (!MainThread::IsMainThread()) SDL_TLSCleanup();

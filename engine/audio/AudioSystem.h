@@ -93,6 +93,8 @@ class AudioSystem {
     std::mutex mutex;
     std::optional<DeviceOpening> result;
   };
+  // Queues the opening job for `slot`, unless the system was shut down or started again meanwhile.
+  void PostOpening(const std::shared_ptr<OpeningSlot>& slot);
   std::shared_ptr<OpeningSlot> opening_;
   std::unique_ptr<WorkQueue> opener_;
   bool started_ = false;

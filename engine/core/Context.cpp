@@ -64,6 +64,16 @@ void Context::Withdraw(std::type_index type, std::uint64_t serial) {
   Destroy(old);
 }
 
+void Context::WithdrawAny(std::type_index type) {
+  std::unique_lock lock(mutex_);
+  auto it = entries_.find(type);
+  if (it == entries_.end()) return;
+  Entry old = std::move(it->second);
+  entries_.erase(it);
+  lock.unlock();
+  Destroy(old);
+}
+
 void Context::Destroy(Entry& entry) {
   if (entry.destroy && entry.object) entry.destroy(entry.object);
   entry.object = nullptr;

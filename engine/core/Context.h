@@ -8,7 +8,11 @@
 //
 // Engine subsystems that need nothing but themselves (the UI system, the audio mixer, the tween manager...)
 // declare `using CreatedOnFirstUse = void;` and are made by the context the first time they are asked for, so
-// a program only builds what it uses.
+// a program only builds what it uses. A service interface with a stand-in for when none is set up (haptics
+// that feel nothing, a link opener that only logs) names the stand-in: `using CreatedOnFirstUse = NoHaptics;`.
+//
+// Code that sets and clears a service in pairs (a fixture's set-up and tear-down, the app's service host)
+// uses `Install` / `Remove`: the context keeps such an entry until it is replaced or removed.
 //
 // Code that holds no engine reference reaches the running context through `Context::Current()`, bound by a
 // `Context::Scope` for as long as an app, a test program or a tool runs. Scopes nest; the innermost wins.
@@ -17,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -57,7 +62,9 @@ class Context {
     std::lock_guard lock(mutex_);
     if (T* found = FindLocked<T>()) return *found;
     if constexpr (requires { typename T::CreatedOnFirstUse; }) {
-      T* made = new T();
+      using Made = std::conditional_t<std::is_void_v<typename T::CreatedOnFirstUse>, T,
+                                      typename T::CreatedOnFirstUse>;
+      T* made = new Made();
       // Made on first use, it stays as long as the context does: nobody holds a token to withdraw it.
       Token kept = Store(typeid(T), made, [](void* p) { delete static_cast<T*>(p); }, {});
       kept.context_ = nullptr;
@@ -108,9 +115,37 @@ class Context {
     return std::shared_ptr<T>(it->second.shared, static_cast<T*>(it->second.object));
   }
 
+  // Entries the context keeps itself: `object` (borrowed, or shared) becomes the entry of type T until it is
+  // replaced or removed; a null object removes it.
+  template <class T>
+  void Install(T* borrowed) {
+    if (!borrowed) return Remove<T>();
+    Token kept = Store(typeid(T), borrowed, nullptr, {});
+    kept.context_ = nullptr;
+  }
+  template <class T>
+  void Install(std::shared_ptr<T> shared) {
+    if (!shared) return Remove<T>();
+    T* raw = shared.get();
+    Token kept = Store(typeid(T), raw, nullptr, std::shared_ptr<void>(std::move(shared)));
+    kept.context_ = nullptr;
+  }
+  // Withdraws the entry of type T, whoever provided it (its token then has nothing left to withdraw).
+  template <class T>
+  void Remove() { WithdrawAny(typeid(T)); }
+
   // The context bound by the innermost open Scope; throws std::logic_error when none is open.
   static Context& Current();
   static Context* FindCurrent();
+  // The entry of type T in the bound context; null when there is none or no context is bound (for code that
+  // may run after a program's context is gone: destructors, teardown).
+  template <class T>
+  static T* FindInCurrent() {
+    Context* current = FindCurrent();
+    return current ? current->Find<T>() : nullptr;
+  }
+  template <class T>
+  static bool HasInCurrent() { return FindInCurrent<T>() != nullptr; }
   class Scope {
    public:
     explicit Scope(Context& context);
@@ -132,6 +167,7 @@ class Context {
   };
   Token Store(std::type_index type, void* object, void (*destroy)(void*), std::shared_ptr<void> shared);
   void Withdraw(std::type_index type, std::uint64_t serial);
+  void WithdrawAny(std::type_index type);
   static void Destroy(Entry& entry);
   [[noreturn]] static void Missing(std::string_view type);
   template <class T>

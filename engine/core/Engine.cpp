@@ -12,8 +12,6 @@
 
 namespace wc {
 namespace {
-Engine* gCurrent = nullptr;
-
 // How much of a frame the MainLoop work queues may take (at least one job each): a quarter of a 60 Hz frame.
 constexpr auto kMainLoopWorkBudget = std::chrono::milliseconds(4);
 }  // namespace
@@ -26,8 +24,9 @@ Engine::Engine(EngineOptions options, Context* context)
       activeScene_(std::make_unique<Scene>("Untitled")),
       persistentScene_(std::make_unique<Scene>("DontDestroyOnLoad")),
       startWall_(std::chrono::steady_clock::now()) {
-  if (gCurrent) throw std::logic_error("only one engine may run at a time");
-  gCurrent = this;
+  // Code without an engine reference finds the engine in the context it runs in; one engine to a context.
+  if (context_.Has<Engine>()) throw std::logic_error("only one engine may run at a time");
+  registered_ = context_.Provide(*this);
   MainThread::BindToCurrentThread();
   Random::InitState(options_.randomSeed);
   // Headless runs replay exactly: a file asked for in one frame is read in the next frame's share of the main
@@ -45,15 +44,8 @@ Engine::~Engine() {
   delayed_.clear();
   activeScene_.reset();
   persistentScene_.reset();
-  gCurrent = nullptr;
+  registered_.Release();
 }
-
-Engine& Engine::Current() {
-  if (!gCurrent) throw std::logic_error("no engine is running");
-  return *gCurrent;
-}
-
-bool Engine::HasCurrent() { return gCurrent != nullptr; }
 
 double Engine::realtimeSinceStartup() const {
   if (options_.headless) return time_;
@@ -228,6 +220,12 @@ std::shared_ptr<AsyncOperation> Engine::RequestLoadAsync(const std::string& name
   });
   asyncLoads_.push_back(AsyncLoad{name, op, std::move(read)});
   return op;
+}
+
+bool Engine::sceneLoadPending() const {
+  if (pendingLoad_) return true;
+  return std::any_of(asyncLoads_.begin(), asyncLoads_.end(),
+                     [](const AsyncLoad& load) { return load.operation->allowSceneActivation; });
 }
 
 void Engine::ApplyPendingLoads() {

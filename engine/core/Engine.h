@@ -78,10 +78,6 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The running engine; there is one at a time.
-  static Engine& Current();
-  static bool HasCurrent();
-
   const EngineOptions& options() const { return options_; }
   Context& context() const { return context_; }
   void SetSceneSource(std::shared_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
@@ -106,6 +102,9 @@ class Engine {
   Scene& persistentScene() { return *persistentScene_; }
   void RequestLoad(const std::string& name);
   std::shared_ptr<AsyncOperation> RequestLoadAsync(const std::string& name);
+  // A load asked for that has not replaced the scene yet: a plain one (until the end of this frame), or an
+  // asynchronous one that may activate once its file is read.
+  bool sceneLoadPending() const;
   Event<Scene&>& sceneLoaded() { return sceneLoaded_; }
   // Replaces the active scene with one built by `build` now (tests and tools); returns false on failure.
   bool ReplaceSceneNow(const std::string& name, const std::function<void(Scene&)>& build);
@@ -259,6 +258,7 @@ class Engine {
 
   EngineOptions options_;
   Context& context_;
+  Context::Token registered_;  // this engine as its context's Engine
   std::shared_ptr<SceneSource> sceneSource_;
   std::vector<ModuleEntry> moduleEntries_;  // sorted by phase, then by the order they were added
   std::vector<EngineModule*> modules_;      // the same, as the frame runs them
@@ -302,12 +302,12 @@ class Engine {
 };
 
 // Unity-style free functions over the running engine.
-inline void Destroy(GameObject& object) { Engine::Current().Destroy(object); }
-inline void Destroy(Component& component) { Engine::Current().Destroy(component); }
+inline void Destroy(GameObject& object) { Context::Current().Get<Engine>().Destroy(object); }
+inline void Destroy(Component& component) { Context::Current().Get<Engine>().Destroy(component); }
 template <class T>
-T* FindObjectOfType() { return Engine::Current().FindObjectOfType<T>(); }
+T* FindObjectOfType() { return Context::Current().Get<Engine>().FindObjectOfType<T>(); }
 template <class T>
-std::vector<T*> FindObjectsOfType() { return Engine::Current().FindObjectsOfType<T>(); }
+std::vector<T*> FindObjectsOfType() { return Context::Current().Get<Engine>().FindObjectsOfType<T>(); }
 
 // Short class name of T as written in the source ("RemoteConfigDataStore"), without namespaces.
 template <class T>

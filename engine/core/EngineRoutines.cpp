@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/core/Check.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HookGuard.h"
 #include "engine/core/Log.h"
@@ -51,7 +52,10 @@ void Engine::RunDelayedCalls() {
 // ---------------------------------------------------------------- routines
 
 namespace {
-double RoutineNow() { return Engine::HasCurrent() ? Engine::Current().unscaledFrameTime() : 0.0; }
+double RoutineNow() {
+  const Engine* engine = Context::FindInCurrent<Engine>();
+  return engine ? engine->unscaledFrameTime() : 0.0;
+}
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {

@@ -1,8 +1,11 @@
 #pragma once
-// A list of callbacks raised together. Raising works on a copy, so handlers may add or remove handlers.
+// A list of callbacks raised together. Raising works on a copy, so handlers may add or remove handlers; a
+// handler that fails is logged and the others still run.
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "engine/core/CallGuard.h"
 
 namespace wc {
 
@@ -25,7 +28,8 @@ class Event {
 
   void Invoke(Args... args) const {
     auto copy = handlers_;
-    for (auto& [id, handler] : copy) handler(args...);
+    // Not a structured binding: clang 14 (the web build's) cannot capture one in the lambda.
+    for (auto& entry : copy) CallGuarded("An event handler", [&] { entry.second(args...); });
   }
   void operator()(Args... args) const { Invoke(args...); }
 

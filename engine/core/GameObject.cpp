@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 
@@ -26,7 +27,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
-  if (Engine::HasCurrent() && scene_) Engine::Current().OnActiveChanged(*this, was);
+  if (Context::HasInCurrent<Engine>() && scene_) Context::Current().Get<Engine>().OnActiveChanged(*this, was);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
@@ -34,15 +35,15 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   component->behaviour_ = dynamic_cast<Behaviour*>(component.get());
   Component& c = *component;
   components_.push_back(std::move(component));
-  if (Engine::HasCurrent() && scene_) Engine::Current().OnComponentAttached(c);
+  if (Context::HasInCurrent<Engine>() && scene_) Context::Current().Get<Engine>().OnComponentAttached(c);
 }
 
 void GameObject::OnParentChanged() {
   // An object follows its new parent's scene, so a scene load never leaves it orphaned in another scene.
   Transform* p = transform_->parent();
   if (!p || p->gameObject().scene_ == scene_ || !scene_) return;
-  if (Engine::HasCurrent() && &Engine::Current().persistentScene() == p->gameObject().scene_) {
-    Engine::Current().MoveToPersistentScene(*this);
+  if (Context::HasInCurrent<Engine>() && &Context::Current().Get<Engine>().persistentScene() == p->gameObject().scene_) {
+    Context::Current().Get<Engine>().MoveToPersistentScene(*this);
   }
 }
 

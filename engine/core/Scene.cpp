@@ -1,5 +1,6 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 
 namespace wc {
@@ -33,14 +34,14 @@ std::vector<GameObject*> Scene::RootObjects() const {
 
 void Scene::DiscardUnwokenFrom(std::size_t index) {
   if (index >= objects_.size()) return;
-  if (Engine::HasCurrent()) Engine::Current().NoteStructureChanged();
+  if (Context::HasInCurrent<Engine>()) Context::Current().Get<Engine>().NoteStructureChanged();
   for (std::size_t i = index; i < objects_.size(); ++i) objects_[i]->markedForDestroy_ = true;
   for (std::size_t i = index; i < objects_.size(); ++i) {
     Transform* p = objects_[i]->transform().parent();
     if (p && !p->gameObject().markedForDestroy_) objects_[i]->transform().SetParent(nullptr, false);
   }
   objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(index), objects_.end());
-  if (Engine::HasCurrent()) Engine::Current().NoteStructureChanged();
+  if (Context::HasInCurrent<Engine>()) Context::Current().Get<Engine>().NoteStructureChanged();
 }
 
 GameObject* Scene::Find(std::string_view n) const {

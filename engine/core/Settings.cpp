@@ -5,12 +5,22 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 namespace wc {
 namespace {
+
+bool InRange(const Settings::Value& v, const Settings::Range& range) {
+  if (auto* i = std::get_if<std::int64_t>(&v)) {
+    // Compared as whole numbers: a double near 2^63 would round a value past the end into range.
+    return static_cast<long double>(*i) >= range.min && static_cast<long double>(*i) <= range.max;
+  }
+  if (auto* d = std::get_if<double>(&v)) return *d >= range.min && *d <= range.max;
+  return true;
+}
 
 const char* TypeWord(const Settings::Value& v) {
   switch (v.index()) {
@@ -23,13 +33,27 @@ const char* TypeWord(const Settings::Value& v) {
 
 }  // namespace
 
-Settings& Settings::Global() {
-  static Settings settings;
-  return settings;
+std::string Settings::RangeText(const Entry& entry) {
+  if (!entry.range) return {};
+  auto number = [&](double v) {
+    char text[32];
+    if (entry.defaultValue.index() == 1) {
+      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
+    } else {
+      std::snprintf(text, sizeof text, "%g", v);
+    }
+    return std::string(text);
+  };
+  return number(entry.range->min) + " to " + number(entry.range->max);
 }
 
-void Settings::Define(const std::string& key, Value defaultValue, std::string description) {
-  auto [it, inserted] = entries_.emplace(key, Entry{defaultValue, defaultValue, std::move(description)});
+void Settings::Define(const std::string& key, Value defaultValue, std::string description,
+                      std::optional<Range> range) {
+  if (range && defaultValue.index() != 1 && defaultValue.index() != 2)
+    throw std::logic_error("setting '" + key + "': only numbers have a range");
+  if (range && !InRange(defaultValue, *range))
+    throw std::logic_error("setting '" + key + "': its default is outside its range");
+  auto [it, inserted] = entries_.emplace(key, Entry{defaultValue, defaultValue, std::move(description), range});
   if (!inserted) it->second.description = it->second.description;  // first definition wins
 }
 
@@ -50,6 +74,17 @@ void Settings::Set(const std::string& key, Value value, const std::string& origi
   // reaches code (float-to-int conversions, waits) where it is undefined.
   if (auto* number = std::get_if<double>(&value); number && !std::isfinite(*number))
     throw SettingsError(origin + ": setting '" + key + "' must be a finite number");
+  if (e.range && !InRange(value, *e.range)) {
+    std::string shown;
+    if (auto* i = std::get_if<std::int64_t>(&value)) {
+      shown = std::to_string(*i);
+    } else {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", std::get<double>(value));
+      shown = text;
+    }
+    throw SettingsError(origin + ": setting '" + key + "' must be from " + RangeText(e) + ", not " + shown);
+  }
   e.value = std::move(value);
 }
 
@@ -71,6 +106,9 @@ void Settings::SetFromText(const std::string& key, const std::string& text, cons
     case 1: {
       std::int64_t v = 0;
       auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+      if (ec == std::errc::result_out_of_range && p == text.data() + text.size() && e.range) {
+        throw SettingsError(origin + ": setting '" + key + "' must be from " + RangeText(e) + ", not " + text);
+      }
       if (ec != std::errc() || p != text.data() + text.size()) throw wrong();
       return Set(key, v, origin);
     }

@@ -3,6 +3,7 @@
 // precedence, from config.toml, WENDLECOVE_<KEY> environment variables and --set key=value.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -17,15 +18,23 @@ class SettingsError : public std::runtime_error {
 
 class Settings {
  public:
+  using CreatedOnFirstUse = void;  // the program's settings live in its context
   using Value = std::variant<bool, std::int64_t, double, std::string>;
+  // The values a number setting accepts, both ends included. Every number setting of the game has one: a
+  // value outside it is refused like a value of the wrong type, so nothing reaches the game that would make
+  // a frame spin (a fixed step of 0) or a size overflow an int.
+  struct Range {
+    double min;
+    double max;
+  };
 
-  static Settings& Global();
-
-  void Define(const std::string& key, Value defaultValue, std::string description);
+  void Define(const std::string& key, Value defaultValue, std::string description,
+              std::optional<Range> range = std::nullopt);
   bool IsDefined(const std::string& key) const { return entries_.count(key) > 0; }
 
-  // Sets from text, converted to the key's type; throws SettingsError naming the key on an unknown key or a
-  // value of the wrong type. `origin` says where the value came from, for the message.
+  // Sets from text, converted to the key's type; throws SettingsError naming the key on an unknown key, a
+  // value of the wrong type or a number outside the key's range. `origin` says where the value came from, for
+  // the message.
   void SetFromText(const std::string& key, const std::string& text, const std::string& origin);
   void Set(const std::string& key, Value value, const std::string& origin);
 
@@ -45,7 +54,10 @@ class Settings {
     Value defaultValue;
     Value value;
     std::string description;
+    std::optional<Range> range;
   };
+  // "0.005 to 0.05", for messages and --list-settings.
+  static std::string RangeText(const Entry& entry);
   const std::map<std::string, Entry>& entries() const { return entries_; }
 
  private:

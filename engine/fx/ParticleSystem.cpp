@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -189,7 +190,7 @@ void ParticleSystem::FinishIfDone() {
   finished_ = true;
   switch (stopAction) {
     case ParticleStopAction::Destroy:
-      if (Engine::HasCurrent()) Engine::Current().Destroy(gameObject());
+      if (Context::HasInCurrent<Engine>()) Context::Current().Get<Engine>().Destroy(gameObject());
       break;
     case ParticleStopAction::Disable:
       gameObject().SetActive(false);

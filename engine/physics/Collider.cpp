@@ -1,5 +1,6 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -27,11 +28,11 @@ void CapsuleCollider::Fields(FieldTable<CapsuleCollider>& t) {
 }
 
 void Collider::OnEnable() {
-  if (auto* world = PhysicsWorld::Current()) world->Add(*this);
+  if (auto* world = Context::FindInCurrent<PhysicsWorld>()) world->Add(*this);
 }
 
 void Collider::OnDisable() {
-  if (auto* world = PhysicsWorld::Current()) world->Remove(*this);
+  if (auto* world = Context::FindInCurrent<PhysicsWorld>()) world->Remove(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }

@@ -1,5 +1,6 @@
 #include "engine/physics/Joints.h"
 
+#include "engine/core/Context.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene_io/FieldTable.h"
@@ -36,11 +37,11 @@ void CharacterJoint::Fields(FieldTable<CharacterJoint>& t) {
 void FixedJoint::Fields(FieldTable<FixedJoint>& t) { JointFields(t); }
 
 void Joint::OnEnable() {
-  if (auto* world = PhysicsWorld::Current()) world->Add(*this);
+  if (auto* world = Context::FindInCurrent<PhysicsWorld>()) world->Add(*this);
 }
 
 void Joint::OnDisable() {
-  if (auto* world = PhysicsWorld::Current()) world->Remove(*this);
+  if (auto* world = Context::FindInCurrent<PhysicsWorld>()) world->Remove(*this);
 }
 
 }  // namespace wc

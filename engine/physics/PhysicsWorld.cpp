@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joints.h"
@@ -17,7 +18,6 @@ namespace wc {
 
 namespace {
 
-PhysicsWorld* gCurrent = nullptr;
 
 }  // namespace
 
@@ -96,14 +96,16 @@ void PhysicsWorld::Impl::Step(float dt) {
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 
 PhysicsWorld::PhysicsWorld(PhysicsOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
-  if (gCurrent) throw std::logic_error("only one physics world may run at a time");
-  gCurrent = this;
+  // Colliders and bodies find the world they join in the running context; one world to a context.
+  Context& context = Context::Current();
+  if (context.Has<PhysicsWorld>()) throw std::logic_error("only one physics world may run at a time");
+  registered_ = context.Provide(*this);
   // Components already awake when the world starts join it now.
-  if (Engine::HasCurrent()) {
+  if (Engine* engine = context.Find<Engine>()) {
     std::vector<Rigidbody*> rbs;
     std::vector<Collider*> cols;
     std::vector<Joint*> js;
-    Engine::Current().ForEachObject([&](GameObject& o) {
+    engine->ForEachObject([&](GameObject& o) {
       if (!o.activeInHierarchy()) return;
       for (auto& c : o.components()) {
         if (!c->IsAwake() || c->IsMarkedForDestroy()) continue;
@@ -119,7 +121,7 @@ PhysicsWorld::PhysicsWorld(PhysicsOptions options) : impl_(std::make_unique<Impl
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  if (Engine::HasCurrent()) Engine::Current().RemoveModule(this);
+  if (Engine* engine = Context::FindInCurrent<Engine>()) engine->RemoveModule(this);
   Impl& m = *impl_;
   for (auto& j : m.joints) {
     if (j->constraint) m.world->removeConstraint(j->constraint.get());
@@ -140,10 +142,8 @@ PhysicsWorld::~PhysicsWorld() {
   }
   m.bodies.clear();
   m.colliders.clear();
-  gCurrent = nullptr;
+  registered_.Release();
 }
-
-PhysicsWorld* PhysicsWorld::Current() { return gCurrent; }
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 void PhysicsWorld::AfterPhysicsStep() { impl_->Dispatch(); }
@@ -237,7 +237,8 @@ void PhysicsWorld::AddForce(Rigidbody& body, Vector3 f, int mode) {
 void PhysicsWorld::AddTorque(Rigidbody& body, Vector3 t, int mode) {
   if (!body.record_ || body.isKinematic || !impl_->Accept(body, t, "torque")) return;
   btRigidBody& b = *body.record_->body;
-  float dt = Engine::HasCurrent() ? Engine::Current().fixedDeltaTime() : 0.02f;
+  const Engine* engine = Context::FindInCurrent<Engine>();
+  float dt = engine ? engine->fixedDeltaTime() : 0.02f;
   switch (static_cast<ForceMode>(mode)) {
     case ForceMode::Force: b.applyTorque(ToBt(t)); break;
     case ForceMode::Impulse: b.applyTorqueImpulse(ToBt(t)); break;

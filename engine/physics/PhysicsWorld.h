@@ -58,9 +58,6 @@ class PhysicsWorld final : public EngineModule {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  // The running world, or null.
-  static PhysicsWorld* Current();
-
   void PhysicsStep(float fixedDeltaTime) override;
   void AfterPhysicsStep() override;
 
@@ -102,6 +99,7 @@ class PhysicsWorld final : public EngineModule {
 
  private:
   std::unique_ptr<Impl> impl_;
+  Context::Token registered_;  // this world as the running context's PhysicsWorld
 };
 
 }  // namespace wc

@@ -1,5 +1,6 @@
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/core/Context.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene_io/FieldTable.h"
 
@@ -32,20 +33,20 @@ void Rigidbody::Fields(FieldTable<Rigidbody>& t) {
 }
 
 void Rigidbody::OnEnable() {
-  if (auto* world = PhysicsWorld::Current()) world->Add(*this);
+  if (auto* world = Context::FindInCurrent<PhysicsWorld>()) world->Add(*this);
 }
 
 void Rigidbody::OnDisable() {
-  if (auto* world = PhysicsWorld::Current()) world->Remove(*this);
+  if (auto* world = Context::FindInCurrent<PhysicsWorld>()) world->Remove(*this);
 }
 
 Vector3 Rigidbody::velocity() const {
-  auto* world = PhysicsWorld::Current();
+  auto* world = Context::FindInCurrent<PhysicsWorld>();
   return world && record_ ? world->Velocity(*this) : pendingVelocity_;
 }
 
 void Rigidbody::SetVelocity(Vector3 v) {
-  auto* world = PhysicsWorld::Current();
+  auto* world = Context::FindInCurrent<PhysicsWorld>();
   if (world && record_) {
     world->SetVelocity(*this, v);
   } else {
@@ -54,12 +55,12 @@ void Rigidbody::SetVelocity(Vector3 v) {
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  auto* world = PhysicsWorld::Current();
+  auto* world = Context::FindInCurrent<PhysicsWorld>();
   return world && record_ ? world->AngularVelocity(*this) : pendingAngularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
-  auto* world = PhysicsWorld::Current();
+  auto* world = Context::FindInCurrent<PhysicsWorld>();
   if (world && record_) {
     world->SetAngularVelocity(*this, w);
   } else {
@@ -68,25 +69,25 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
-  if (auto* world = PhysicsWorld::Current(); world && record_) world->AddForce(*this, force, static_cast<int>(mode));
+  if (auto* world = Context::FindInCurrent<PhysicsWorld>(); world && record_) world->AddForce(*this, force, static_cast<int>(mode));
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
-  if (auto* world = PhysicsWorld::Current(); world && record_) world->AddTorque(*this, torque, static_cast<int>(mode));
+  if (auto* world = Context::FindInCurrent<PhysicsWorld>(); world && record_) world->AddTorque(*this, torque, static_cast<int>(mode));
 }
 
 Vector3 Rigidbody::worldCenterOfMass() const {
-  auto* world = PhysicsWorld::Current();
+  auto* world = Context::FindInCurrent<PhysicsWorld>();
   return world && record_ ? world->WorldCenterOfMass(*this) : transform().position();
 }
 
 bool Rigidbody::IsSleeping() const {
-  auto* world = PhysicsWorld::Current();
+  auto* world = Context::FindInCurrent<PhysicsWorld>();
   return world && record_ && world->IsSleeping(*this);
 }
 
 void Rigidbody::WakeUp() {
-  if (auto* world = PhysicsWorld::Current(); world && record_) world->WakeUp(*this);
+  if (auto* world = Context::FindInCurrent<PhysicsWorld>(); world && record_) world->WakeUp(*this);
 }
 
 }  // namespace wc

@@ -2,6 +2,7 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/HookGuard.h"
 
 namespace wc {
 
@@ -60,10 +61,11 @@ void PhysicsWorld::Impl::Deliver(const Ref<Collider>& self, const Ref<Collider>&
     if (i >= components.size()) return;
     auto* b = dynamic_cast<Behaviour*>(components[i].get());
     if (!b || b->IsMarkedForDestroy() || !b->IsAwake() || !b->isActiveAndEnabled()) continue;
+    // A failing callback is logged; the step's other overlaps are still delivered.
     if (enter) {
-      b->OnTriggerEnter(*them);
+      engine_detail::Guarded(*b, "OnTriggerEnter", [&] { b->OnTriggerEnter(*them); });
     } else {
-      b->OnTriggerExit(*them);
+      engine_detail::Guarded(*b, "OnTriggerExit", [&] { b->OnTriggerExit(*them); });
     }
   }
 }

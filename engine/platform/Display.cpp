@@ -2,9 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <thread>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/SdlSubsystems.h"
@@ -76,6 +82,14 @@ struct Display::Impl {
   std::vector<std::filesystem::path> written;
   std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
   bool mouseDown = false;
+  Vector2 mouseAt;                        // the mouse's last position, for a release the window never saw
+  std::map<int, Vector2> fingersDown;     // held fingers by pointer id
+  ViewRect view;
+  bool redraw = false;                    // draw one frame while suspended (the window was uncovered)
+  double period = 1.0 / 60.0;
+  std::int64_t framesDrawn = 0;
+  std::chrono::steady_clock::time_point opened = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point nextFrame = std::chrono::steady_clock::now();
 
   ~Impl() {
     if (context) SDL_GL_DeleteContext(context);
@@ -91,17 +105,42 @@ struct Display::Impl {
       pixelH = windowH;
     }
     float ratio = windowW > 0 ? static_cast<float>(pixelW) / static_cast<float>(windowW) : 1.0f;
-    Screen::SetSize(pixelW, pixelH, ratio);
+    // The game sees its view as the screen; the bars around it are the window's, not the game's.
+    view = FitView(pixelW, pixelH, options.aspects);
+    Screen::SetSize(view.width, view.height, ratio);
 #ifdef WC_HAS_UI
-    Context::Current().Get<ui::UiSystem>().SetScreenSize(pixelW, pixelH);
+    Context::Current().Get<ui::UiSystem>().SetScreenSize(view.width, view.height);
 #endif
+    redraw = true;
   }
 
-  // Window points (y down) to pixels (y up).
+  void UpdatePeriod() {
+    int rate = options.maxFramesPerSecond;
+    if (rate <= 0) {
+      SDL_DisplayMode mode;
+      int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
+      if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) == 0) rate = mode.refresh_rate;
+    }
+    period = 1.0 / (rate > 0 ? rate : 60);
+  }
+
+  // Window points (y down) to the view's pixels (y up).
   Vector2 ToPixels(float x, float y) const {
     float sx = windowW > 0 ? static_cast<float>(pixelW) / static_cast<float>(windowW) : 1.0f;
     float sy = windowH > 0 ? static_cast<float>(pixelH) / static_cast<float>(windowH) : 1.0f;
-    return {x * sx, static_cast<float>(pixelH) - y * sy};
+    return {x * sx - static_cast<float>(view.x), static_cast<float>(pixelH) - y * sy - static_cast<float>(view.y)};
+  }
+
+  // A window that loses the focus or goes away mid-drag never hears the release: end the drag here, so the
+  // next press starts a new one instead of meeting a pointer still held.
+  void ReleaseHeldPointers() {
+    if (mouseDown) {
+      mouseDown = false;
+      Pointer(PointerEvent::Kind::Up, 0, mouseAt);
+    }
+    auto held = std::move(fingersDown);
+    fingersDown.clear();
+    for (const auto& [id, at] : held) Pointer(PointerEvent::Kind::Up, id, at);
   }
 
   // Mouse is pointer 0 here and -1 for the UI; fingers are 1.. here and 0.. for the UI.
@@ -118,24 +157,52 @@ struct Display::Impl {
   }
 
   void SetPaused(bool value) {
-    if (paused == value || !Engine::HasCurrent()) return;
+    if (value) ReleaseHeldPointers();
+    if (paused == value || !Context::HasInCurrent<Engine>()) return;
     paused = value;
-    Engine::Current().NotifyPause(value);
+    if (!value) redraw = true;
+    Context::Current().Get<Engine>().NotifyPause(value);
   }
 
-  void WriteScreenshot() {
+  void WriteScreenshot(const std::vector<double>& dueTimes) {
     if (!options.screenshotDir) {
       Log::Warning("No screenshot folder was given (--screenshot DIR); F12 does nothing");
       return;
     }
     auto pixels = renderer.ReadPixels(pixelW, pixelH);
-    auto path = NextScreenshotPath(*options.screenshotDir, sceneName);
-    if (WriteScreenshotPng(path, pixelW, pixelH, pixels)) written.push_back(path);
+    if (screenshotPending) {
+      auto path = NextScreenshotPath(*options.screenshotDir, sceneName);
+      if (WriteScreenshotPng(path, pixelW, pixelH, pixels)) written.push_back(path);
+    }
+    for (double at : dueTimes) {
+      auto path = TimedScreenshotPath(*options.screenshotDir, at, sceneName);
+      if (WriteScreenshotPng(path, pixelW, pixelH, pixels)) written.push_back(path);
+    }
   }
+
+  // The times of `screenshotTimes` that this frame reaches, in order.
+  std::vector<double> TakeDueTimes(double now) {
+    std::vector<double> due;
+    while (nextTime < options.screenshotTimes.size() && options.screenshotTimes[nextTime] <= now + 1e-6) {
+      due.push_back(options.screenshotTimes[nextTime++]);
+    }
+    return due;
+  }
+  std::size_t nextTime = 0;
 };
 
 Display::Display() : impl_(std::make_unique<Impl>()) {}
-Display::~Display() = default;
+
+Display::~Display() {
+  if (impl_->framesDrawn == 0) return;
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->opened).count();
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.1f", seconds > 0 ? impl_->framesDrawn / seconds : 0.0);
+  char open[32];
+  std::snprintf(open, sizeof open, "%.1f", seconds);
+  Log::Info("Display closed: " + std::to_string(impl_->framesDrawn) + " frames drawn in " + open + " s (" + rate +
+            " a second)");
+}
 
 std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -157,11 +224,28 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
   std::unique_ptr<Display> display(new Display());
   Impl& d = *display->impl_;
   d.options = options;
+  std::sort(d.options.screenshotTimes.begin(), d.options.screenshotTimes.end());
   d.offscreen = offscreen;
   int w = options.width > 0 ? options.width : Screen::kDefaultWidth;
   int h = options.height > 0 ? options.height : Screen::kDefaultHeight;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen && !offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#ifndef __EMSCRIPTEN__
+  SDL_DisplayMode desktop;
+  if (options.fullscreen && !offscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    // Made at the desktop's size: without a window manager to honour the full-screen request, the window
+    // keeps the size it was made with, and it must fill the screen all the same.
+    w = desktop.w;
+    h = desktop.h;
+    x = y = 0;
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  } else if (SDL_Rect usable; !offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // A window taller or wider than the desktop would be cut off by it: shrink it, keeping its shape.
+    double k = std::min({1.0, static_cast<double>(usable.w) / w, static_cast<double>(usable.h) / h});
+    w = std::max(1, static_cast<int>(std::floor(w * k)));
+    h = std::max(1, static_cast<int>(std::floor(h * k)));
+  }
+#endif
 
   // Desktop GL 3.3 core first, then GLES 3.0 (the phone profile, which the shaders also serve). WebGL 2 is
   // GLES 3.0.
@@ -172,7 +256,7 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
 #endif
   for (bool gles : kProfiles) {
     SetContextAttributes(gles);
-    d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    d.window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (!d.window) {
       Log::Error(std::string("The window cannot be opened: ") + SDL_GetError());
       return nullptr;
@@ -197,8 +281,13 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
 #endif
   if (!d.renderer.Initialize(options.programCacheDir)) return nullptr;
   d.UpdateSize();
-  d.lastFrame = std::chrono::steady_clock::now();
-  Log::Info("Display open: " + std::to_string(d.pixelW) + "x" + std::to_string(d.pixelH) + " pixels" +
+  d.UpdatePeriod();
+  d.lastFrame = d.nextFrame = std::chrono::steady_clock::now();
+  std::string viewText;
+  if (d.view.width != d.pixelW || d.view.height != d.pixelH) {
+    viewText = ", the game's view " + std::to_string(d.view.width) + "x" + std::to_string(d.view.height);
+  }
+  Log::Info("Display open: " + std::to_string(d.pixelW) + "x" + std::to_string(d.pixelH) + " pixels" + viewText +
             (offscreen ? " (offscreen)" : ""));
   return display;
 }
@@ -209,7 +298,7 @@ void Display::PollEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        if (Engine::HasCurrent()) Engine::Current().RequestQuit();
+        if (Context::HasInCurrent<Engine>()) Context::Current().Get<Engine>().RequestQuit();
         break;
       case SDL_APP_WILLENTERBACKGROUND:
         d.SetPaused(true);
@@ -222,14 +311,22 @@ void Display::PollEvents() {
 #ifndef __EMSCRIPTEN__
           // A page pauses when it is hidden (web::RunMainLoop), not when its frame loses the focus.
           case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
           case SDL_WINDOWEVENT_FOCUS_LOST:
             d.SetPaused(true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             d.SetPaused(false);
             break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            d.UpdatePeriod();
+            break;
 #endif
+          case SDL_WINDOWEVENT_EXPOSED:
+            d.redraw = true;
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
             d.UpdateSize();
@@ -243,19 +340,32 @@ void Display::PollEvents() {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+          // A press is also the window's way back from the background when no focus notice came.
+          d.SetPaused(false);
+          d.ReleaseHeldPointers();
           d.mouseDown = true;
-          d.Pointer(PointerEvent::Kind::Down, 0, d.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          d.mouseAt = d.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+          d.Pointer(PointerEvent::Kind::Down, 0, d.mouseAt);
         }
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && d.mouseDown) {
           d.mouseDown = false;
-          d.Pointer(PointerEvent::Kind::Up, 0, d.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          d.mouseAt = d.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+          d.Pointer(PointerEvent::Kind::Up, 0, d.mouseAt);
         }
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) {
-          d.Pointer(PointerEvent::Kind::Move, 0, d.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          d.mouseAt = d.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+          if (!d.mouseDown && (e.motion.state & SDL_BUTTON_LMASK) &&
+              (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) {
+            // SDL still counts the button held from before the window lost the focus (it never saw the
+            // release), so it reports no press for the one the player makes now: take the held button as it.
+            d.mouseDown = true;
+            d.Pointer(PointerEvent::Kind::Down, 0, d.mouseAt);
+          }
+          d.Pointer(PointerEvent::Kind::Move, 0, d.mouseAt);
         }
         break;
       case SDL_FINGERDOWN:
@@ -265,8 +375,15 @@ void Display::PollEvents() {
                     : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
                                              : PointerEvent::Kind::Move;
         // Finger coordinates are 0..1 across the window, y down.
-        Vector2 p{e.tfinger.x * static_cast<float>(d.pixelW), (1.0f - e.tfinger.y) * static_cast<float>(d.pixelH)};
-        d.Pointer(kind, 1 + static_cast<int>(e.tfinger.fingerId & 0x3fffffff), p);
+        Vector2 p{e.tfinger.x * static_cast<float>(d.pixelW) - static_cast<float>(d.view.x),
+                  (1.0f - e.tfinger.y) * static_cast<float>(d.pixelH) - static_cast<float>(d.view.y)};
+        int id = 1 + static_cast<int>(e.tfinger.fingerId & 0x3fffffff);
+        if (kind == PointerEvent::Kind::Up) {
+          if (d.fingersDown.erase(id) == 0) break;  // released already, when the window went away
+        } else {
+          d.fingersDown[id] = p;
+        }
+        d.Pointer(kind, id, p);
         break;
       }
       default:
@@ -277,18 +394,23 @@ void Display::PollEvents() {
 
 void Display::Present() {
   Impl& d = *impl_;
-  if (!Engine::HasCurrent()) return;
+  if (!Context::HasInCurrent<Engine>()) return;
+  std::vector<double> due = d.TakeDueTimes(Context::Current().Get<Engine>().unscaledFrameTime());
+  // Nothing to show while suspended; a window uncovered meanwhile gets its picture back once.
+  if (d.paused && !d.redraw && !d.screenshotPending && due.empty()) return;
+  d.redraw = false;
   const ui::UiDrawList* ui = d.uiSource ? d.uiSource() : nullptr;
 #ifdef WC_HAS_UI
   if (!d.uiSource) ui = &Context::Current().Get<ui::UiSystem>().drawList();
 #endif
-  d.renderer.RenderFrame(Engine::Current(), d.pixelW, d.pixelH, ui);
+  d.renderer.RenderFrame(Context::Current().Get<Engine>(), d.view, d.pixelW, d.pixelH, ui);
   // Read back before the swap: afterwards the back buffer's contents are undefined.
-  if (d.screenshotPending) {
+  if (d.screenshotPending || !due.empty()) {
+    d.WriteScreenshot(due);
     d.screenshotPending = false;
-    d.WriteScreenshot();
   }
   SDL_GL_SwapWindow(d.window);
+  ++d.framesDrawn;
   if (!d.presented) {
     d.presented = true;
     Log::Info("First frame drawn");
@@ -308,6 +430,34 @@ float Display::FrameSeconds() {
   float s = std::chrono::duration<float>(now - impl_->lastFrame).count();
   impl_->lastFrame = now;
   return s;
+}
+
+bool Display::suspended() const { return impl_->paused; }
+double Display::framePeriod() const { return impl_->period; }
+ViewRect Display::view() const { return impl_->view; }
+
+void Display::WaitForNextFrame(double suspendedTick) {
+#ifndef __EMSCRIPTEN__
+  Impl& d = *impl_;
+  using Clock = std::chrono::steady_clock;
+  if (d.paused) {
+    // Woken by the first event (a restore, a click, quitting), else a few times a second.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(suspendedTick * 1000));
+    d.nextFrame = Clock::now();
+    return;
+  }
+  // Where the swap waits for the display this finds the frame due already; where it does not (no vsync), it
+  // keeps the game at the display's rate. A late frame starts the count anew rather than hurrying to catch up.
+  auto now = Clock::now();
+  d.nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(d.period));
+  if (d.nextFrame <= now) {
+    d.nextFrame = now;
+    return;
+  }
+  std::this_thread::sleep_until(d.nextFrame);
+#else
+  (void)suspendedTick;
+#endif
 }
 
 void Display::SetUiDrawListSource(std::function<const ui::UiDrawList*()> source) { impl_->uiSource = std::move(source); }

@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/core/ViewFit.h"
 
 namespace wc {
 
@@ -21,11 +22,18 @@ struct UiDrawList;
 
 struct DisplayOptions {
   std::string title = "Wendlecove";
-  int width = 540;  // window size in points; portrait by default
+  int width = 540;  // window size in points; portrait by default (made smaller to fit a smaller desktop)
   int height = 960;
   bool fullscreen = false;
+  // The aspects the game's view extends over; a window outside them gets bars (ViewFit.h).
+  AspectRange aspects;
+  // Frames per second at most when the swap does not wait for the display; 0 takes the display's rate
+  // (60 Hz when it tells none).
+  int maxFramesPerSecond = 0;
   // Writes <dir>/<scene>-<n>.png of the first frame of every scene that loads; F12 writes one more.
   std::optional<std::filesystem::path> screenshotDir;
+  // And <dir>/at-<seconds>s-<scene>.png of the first frame drawn at or after each of these game seconds.
+  std::vector<double> screenshotTimes;
   // Draw without a window (SDL's offscreen driver); also chosen when there is no display to open one on.
   bool offscreen = false;
   // Where the renderer keeps its compiled shader programs between runs; empty keeps none.
@@ -52,6 +60,14 @@ class Display final : public EngineModule {
 
   // Wall-clock seconds since the previous call (the first call: since the display opened).
   float FrameSeconds();
+  // The window is minimised, hidden or in the background: frames draw nothing, and the game's clock stands.
+  bool suspended() const;
+  // Between frames: waits until the next frame is due at the frame rate, or while suspended until the next
+  // event (at most `suspendedTick` seconds, so queued work and due services still get their turn).
+  void WaitForNextFrame(double suspendedTick = 0.25);
+  double framePeriod() const;
+  // The part of the window the game draws in (the rest are bars); pointers and the UI count from its corner.
+  ViewRect view() const;
   // Where the UI's draw list of this frame comes from (default: the UI system's); drawn over the 3D scene.
   void SetUiDrawListSource(std::function<const ui::UiDrawList*()> source);
   // Sees every pointer change; the UI's PointerInput gets them anyway.

@@ -1,15 +1,13 @@
 #include "engine/prefs/PrefsStore.h"
 
-namespace wc::prefs {
-namespace {
-PrefsStore* currentStore = nullptr;
-}  // namespace
+#include "engine/core/Context.h"
 
-void PlayerPrefs::SetStore(PrefsStore* store) { currentStore = store; }
+namespace wc::prefs {
 
 PrefsStore& PlayerPrefs::Store() {
-  if (currentStore == nullptr) throw PrefsError("prefs: no save store is open");
-  return *currentStore;
+  PrefsStore* store = Context::FindInCurrent<PrefsStore>();
+  if (store == nullptr) throw PrefsError("prefs: no save store is open");
+  return *store;
 }
 
 bool PlayerPrefs::HasKey(std::string_view key) { return Store().HasKey(key); }

@@ -99,7 +99,6 @@ class PrefsBatch {
 // The store the game's persisted values use: the one the application opened, or a test's.
 class PlayerPrefs {
  public:
-  static void SetStore(PrefsStore* store);
   static PrefsStore& Store();  // throws PrefsError when no store is set
 
   static bool HasKey(std::string_view key);

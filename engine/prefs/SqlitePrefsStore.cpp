@@ -110,12 +110,16 @@ class Db {
   const std::string& label() const { return label_; }
   std::chrono::milliseconds busyTimeout() const { return busyTimeout_; }
 
-  [[noreturn]] void Fail(std::string_view doing, int rc) const {
+  [[noreturn]] void Fail(std::string_view doing, int rc) const { Fail(doing, rc, sqlite3_errmsg(get())); }
+
+  // `cause` is SQLite's message for `rc`, taken before anything else ran on the connection (a rollback after
+  // a failed commit would replace it with its own).
+  [[noreturn]] void Fail(std::string_view doing, int rc, const std::string& cause) const {
     if (IsLockError(rc)) {
       throw PrefsError("prefs: the save store " + label_ + " is in use by another process and stayed locked for " +
                        std::to_string(busyTimeout_.count()) + " ms (" + std::string(doing) + ")");
     }
-    throw PrefsError("prefs: " + std::string(doing) + " " + label_ + " failed: " + sqlite3_errmsg(get()));
+    throw PrefsError("prefs: " + std::string(doing) + " " + label_ + " failed: " + cause);
   }
 
   // While opening, a file whose contents SQLite rejects is not a store; anything else is a real failure.
@@ -352,10 +356,16 @@ class SqlitePrefsStore final : public PrefsStore {
       EndTransaction("ROLLBACK");
       throw PrefsError("prefs: a batch of writes on " + db_->label() + " was dropped by a nested batch");
     }
+    if (batchLost()) {
+      EndTransaction("ROLLBACK");
+      throw PrefsError("prefs: a batch of writes on " + db_->label() +
+                       " was rolled back by SQLite after a failed write; nothing of it was stored");
+    }
     int rc = sqlite3_exec(db_->get(), "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
+      const std::string cause = sqlite3_errmsg(db_->get());
       EndTransaction("ROLLBACK");
-      db_->Fail("committing a batch of writes to", rc);
+      db_->Fail("committing a batch of writes to", rc, cause);
     }
     std::vector<std::pair<std::string, std::optional<Value>>> notices = std::move(heldNotices_);
     heldNotices_.clear();
@@ -374,7 +384,7 @@ class SqlitePrefsStore final : public PrefsStore {
  private:
   // Whatever the outcome, the connection leaves the batch: SQLite may already have rolled it back itself.
   void EndTransaction(const char* sql) noexcept {
-    sqlite3_exec(db_->get(), sql, nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db_->get())) sqlite3_exec(db_->get(), sql, nullptr, nullptr, nullptr);
     heldNotices_.clear();
     batchDropped_ = false;
   }
@@ -384,7 +394,15 @@ class SqlitePrefsStore final : public PrefsStore {
     if (rc != SQLITE_OK) db_->Fail("writing", rc);
   }
 
+  // SQLite ends a transaction itself after some failures (a full disk, an I/O error): the batch is gone then,
+  // and a later write of it must not be committed on its own.
+  bool batchLost() const { return batchDepth_ > 0 && sqlite3_get_autocommit(db_->get()) != 0; }
+
   void Run(const Use& use, std::string_view doing) const {
+    if (batchLost()) {
+      throw PrefsError("prefs: " + std::string(doing) + " " + db_->label() +
+                       " refused: its batch of writes was rolled back by SQLite after a failed write");
+    }
     int rc = sqlite3_step(use.get());
     if (rc != SQLITE_DONE) db_->Fail(doing, rc);
   }

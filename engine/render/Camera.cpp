@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderScene.h"
@@ -10,14 +11,14 @@
 namespace wc {
 
 Camera* Camera::main() {
-  if (!Engine::HasCurrent()) return nullptr;
-  for (Camera* c : Engine::Current().FindObjectsOfType<Camera>()) {
+  if (!Context::HasInCurrent<Engine>()) return nullptr;
+  for (Camera* c : Context::Current().Get<Engine>().FindObjectsOfType<Camera>()) {
     if (c->enabled() && c->gameObject().CompareTag("MainCamera")) return c;
   }
   return nullptr;
 }
 
-void Camera::OnEnable() { drawn_ = RenderScene::Global().Add(*this); }
+void Camera::OnEnable() { drawn_ = Context::Current().Get<RenderScene>().Add(*this); }
 void Camera::OnDisable() { drawn_.Reset(); }
 
 Vector2 Camera::ScreenSize() const {
@@ -30,19 +31,42 @@ float Camera::aspect() const {
   return s.y > 0 ? s.x / s.y : 1.0f;
 }
 
+namespace {
+// How much taller than its fieldOfView a view of `aspect` must be to keep the width a `reference` view has.
+float Widening(float aspect, float reference) {
+  return reference > 0 && aspect > 0 && aspect < reference ? reference / aspect : 1.0f;
+}
+}  // namespace
+
+Camera::Lens Camera::VerticalLens() const {
+  float k = Widening(aspect(), referenceAspect);
+  float reference = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  float half = reference * k;
+  // Keeping the bottom edge (anchor 0) moves the centre up by the growth, keeping the top moves it down.
+  float centre = (1.0f - 2.0f * Mathf::Clamp01(verticalAnchor)) * (half - reference);
+  return {half, centre};
+}
+
+float Camera::effectiveFieldOfView() const {
+  if (orthographic) return fieldOfView;
+  return 2.0f * std::atan(VerticalLens().halfHeight) * Mathf::Rad2Deg;
+}
+
+float Camera::effectiveOrthographicSize() const { return orthographic ? VerticalLens().halfHeight : orthographicSize; }
+
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   Vector2 size = ScreenSize();
   Vector3 v = Quaternion::Inverse(transform().rotation()) * (world - transform().position());
+  Lens lens = VerticalLens();
   float nx, ny;
   if (orthographic) {
-    nx = v.x / (orthographicSize * aspect());
-    ny = v.y / orthographicSize;
+    nx = v.x / (lens.halfHeight * aspect());
+    ny = (v.y - lens.centre) / lens.halfHeight;
   } else {
-    float t = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
     // Points behind the camera mirror through it, as the projection does; z tells the caller.
     float z = std::fabs(v.z) < 1e-6f ? 1e-6f : v.z;
-    nx = v.x / (z * t * aspect());
-    ny = v.y / (z * t);
+    nx = v.x / (z * lens.halfHeight * aspect());
+    ny = (v.y / z - lens.centre) / lens.halfHeight;
   }
   return {(nx + 1) * 0.5f * size.x, (ny + 1) * 0.5f * size.y, v.z};
 }
@@ -52,26 +76,22 @@ Ray Camera::ScreenPointToRay(Vector2 screen) const {
   float nx = size.x > 0 ? screen.x / size.x * 2 - 1 : 0;
   float ny = size.y > 0 ? screen.y / size.y * 2 - 1 : 0;
   Quaternion rot = transform().rotation();
+  Lens lens = VerticalLens();
+  float x = nx * lens.halfHeight * aspect(), y = ny * lens.halfHeight + lens.centre;
   if (orthographic) {
-    Vector3 origin = transform().position() + rot * Vector3{nx * orthographicSize * aspect(), ny * orthographicSize, 0};
+    Vector3 origin = transform().position() + rot * Vector3{x, y, 0};
     return Ray(origin + rot * Vector3{0, 0, nearClipPlane}, rot * Vector3::forward());
   }
-  float t = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-  Vector3 dir = rot * Vector3{nx * t * aspect(), ny * t, 1};
-  return Ray(transform().position(), dir);
+  return Ray(transform().position(), rot * Vector3{x, y, 1});
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
   Vector2 size = ScreenSize();
   float nx = size.x > 0 ? s.x / size.x * 2 - 1 : 0;
   float ny = size.y > 0 ? s.y / size.y * 2 - 1 : 0;
-  Vector3 local;
-  if (orthographic) {
-    local = {nx * orthographicSize * aspect(), ny * orthographicSize, s.z};
-  } else {
-    float t = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-    local = {nx * t * aspect() * s.z, ny * t * s.z, s.z};
-  }
+  Lens lens = VerticalLens();
+  float x = nx * lens.halfHeight * aspect(), y = ny * lens.halfHeight + lens.centre;
+  Vector3 local = orthographic ? Vector3{x, y, s.z} : Vector3{x * s.z, y * s.z, s.z};
   return transform().position() + transform().rotation() * local;
 }
 
@@ -84,17 +104,23 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 Matrix4x4 Camera::projectionMatrix() const {
   float n = std::max(nearClipPlane, 1e-4f);
   float f = std::max(farClipPlane, n + 1e-3f);
+  Lens lens = VerticalLens();
   if (orthographic) {
-    float h = orthographicSize, w = orthographicSize * aspect();
-    return Matrix4x4::Ortho(-w, w, -h, h, n, f);
+    float h = lens.halfHeight, w = h * aspect();
+    return Matrix4x4::Ortho(-w, w, lens.centre - h, lens.centre + h, n, f);
   }
-  return Matrix4x4::Perspective(fieldOfView, aspect(), n, f);
+  Matrix4x4 m = Matrix4x4::Perspective(2.0f * std::atan(lens.halfHeight) * Mathf::Rad2Deg, aspect(), n, f);
+  // An off-centre view: the optical axis sits `centre` (a tangent) below the picture's middle.
+  m.at(1, 2) = lens.centre / lens.halfHeight;
+  return m;
 }
 
 void Camera::Fields(FieldTable<Camera>& t) {
   t.Field("orthographic", &Camera::orthographic);
   t.Field("fieldOfView", &Camera::fieldOfView);
   t.Field("orthographicSize", &Camera::orthographicSize);
+  t.Field("referenceAspect", &Camera::referenceAspect);
+  t.Field("verticalAnchor", &Camera::verticalAnchor);
   t.Field("nearClipPlane", &Camera::nearClipPlane);
   t.Field("farClipPlane", &Camera::farClipPlane);
   t.Field("backgroundColor", &Camera::backgroundColor);

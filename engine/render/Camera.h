@@ -29,6 +29,13 @@ class Camera final : public Behaviour, public ScreenProjector {
   bool orthographic = false;
   float fieldOfView = 60.0f;        // vertical, degrees
   float orthographicSize = 5.0f;    // half the view height, world units
+  // The aspect (width / height) the scene was framed for; 0 for none. A view narrower than it keeps that
+  // view's width and grows taller instead, so nothing framed at the sides leaves the picture; a wider one
+  // keeps the height and extends to the sides, as any camera does.
+  float referenceAspect = 0.0f;
+  // Where a taller view grows: 0 keeps the reference view's bottom edge and extends upward (into the sky),
+  // 0.5 both ways, 1 keeps its top edge.
+  float verticalAnchor = 0.5f;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   Color backgroundColor{0.53f, 0.81f, 0.92f, 1};
@@ -46,12 +53,26 @@ class Camera final : public Behaviour, public ScreenProjector {
   // The world point at `distance` in front of the camera under a screen point.
   Vector3 ScreenToWorldPoint(Vector3 screenAndDistance) const;
   float aspect() const;
+  // The vertical field of view and half height in use, widened for a view narrower than referenceAspect.
+  float effectiveFieldOfView() const;
+  float effectiveOrthographicSize() const;
 
   // World to view: x right, y up, looking down -z (OpenGL's eye space).
   Matrix4x4 worldToCameraMatrix() const;
   Matrix4x4 projectionMatrix() const;
 
   static void Fields(FieldTable<Camera>& t);
+
+ private:
+  // The view's vertical extent: half its height and its centre's offset from the optical axis, as tangents
+  // for a perspective camera (world units for an orthographic one).
+  struct Lens {
+    float halfHeight;
+    float centre;
+  };
+  Lens VerticalLens() const;
+
+ public:
 
   // An enabled camera is in the renderer's lists.
   void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "engine/render/Light.h"
 
+#include "engine/core/Context.h"
 #include "engine/render/RenderScene.h"
 
 namespace wc {
@@ -10,7 +11,7 @@ void Light::Fields(FieldTable<Light>& t) {
   t.Field("ambientColor", &Light::ambientColor);
 }
 
-void Light::OnEnable() { drawn_ = RenderScene::Global().Add(*this); }
+void Light::OnEnable() { drawn_ = Context::Current().Get<RenderScene>().Add(*this); }
 void Light::OnDisable() { drawn_.Reset(); }
 
 }  // namespace wc

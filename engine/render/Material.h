@@ -28,6 +28,10 @@ struct Material {
   bool vertexColors = true;  // multiply by the mesh's vertex colours when it has them
   Shading shading = Shading::Toon;
   bool transparent = false;  // blended after the opaque pass, farthest first
+  // Opaque, but drawn after the transparent meshes: a solid thing that stands in front of a glass or water
+  // surface in the picture (the player's arm reaching into the tank) is not tinted by a surface that the
+  // depth order puts in front of it.
+  bool overTransparent = false;
   bool operator==(const Material&) const = default;
 };
 

@@ -1,10 +1,11 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/core/Context.h"
 #include "engine/render/RenderScene.h"
 
 namespace wc {
 
-void MeshRenderer::OnEnable() { drawn_ = RenderScene::Global().Add(*this); }
+void MeshRenderer::OnEnable() { drawn_ = Context::Current().Get<RenderScene>().Add(*this); }
 void MeshRenderer::OnDisable() { drawn_.Reset(); }
 
 bool MeshRenderer::SetBuiltinMesh(const std::string& name) {

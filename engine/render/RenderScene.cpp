@@ -10,11 +10,6 @@
 
 namespace wc {
 
-RenderScene& RenderScene::Global() {
-  static RenderScene scene;
-  return scene;
-}
-
 template <class T>
 Registration RenderScene::Join(std::vector<T*>& list, T& item) {
   WC_CHECK_MAIN_THREAD("Joining the render lists");

@@ -16,9 +16,7 @@ class WorldDrawable;
 
 class RenderScene {
  public:
-  // The lists of the running game; components join them from OnEnable.
-  static RenderScene& Global();
-
+  using CreatedOnFirstUse = void;  // the lists of the running context; components join them from OnEnable
   Registration Add(Camera& camera);
   Registration Add(MeshRenderer& renderer);
   Registration Add(Light& light);

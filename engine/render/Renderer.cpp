@@ -99,9 +99,27 @@ bool Renderer::initialized() const { return impl_->ready; }
 const RenderStats& Renderer::lastFrameStats() const { return impl_->stats; }
 
 void Renderer::RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, const ui::UiDrawList* ui) {
+  RenderFrame(engine, ViewRect{0, 0, pixelWidth, pixelHeight}, pixelWidth, pixelHeight, ui);
+}
+
+void Renderer::RenderFrame(Engine& engine, const ViewRect& view, int framebufferWidth, int framebufferHeight,
+                           const ui::UiDrawList* ui) {
   Impl& r = *impl_;
   if (!r.ready) return;
   r.stats = {};
+  const int pixelWidth = view.width, pixelHeight = view.height;
+  r.viewX = view.x;
+  r.viewY = view.y;
+  r.clipToView = view.x != 0 || view.y != 0 || view.width != framebufferWidth || view.height != framebufferHeight;
+  if (r.clipToView) {
+    // The bars: a quiet frame around the game's view.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    glClearColor(0.07f, 0.11f, 0.16f, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   float time = static_cast<float>(engine.time());
   r.SyncRenderTargets();
   r.ForgetBindings();
@@ -111,24 +129,35 @@ void Renderer::RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, cons
     if (!cam->targetTexture && !screenCleared && cam->clearFlags != CameraClearFlags::SolidColor) {
       // The first camera on the screen starts from a clean buffer whatever it asks.
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      r.ScreenViewport(pixelWidth, pixelHeight, true);
       glClearColor(0, 0, 0, 1);
       glDepthMask(GL_TRUE);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
     }
     if (!cam->targetTexture) screenCleared = true;
     r.DrawCamera(*cam, pixelWidth, pixelHeight, time);
   }
   if (!screenCleared) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, pixelWidth, pixelHeight);
+    r.ScreenViewport(pixelWidth, pixelHeight, true);
     glClearColor(0.08f, 0.09f, 0.12f, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
   }
   if (ui) r.DrawUi(*ui, pixelWidth, pixelHeight);
   r.BindVertexArray(0);
   r.ThrottleFrames();
   if (++r.frame % 120 == 0) r.PruneMeshes();
+}
+
+void Renderer::Impl::ScreenViewport(int width, int height, bool clipClears) {
+  glViewport(viewX, viewY, width, height);
+  if (clipClears && clipToView) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewX, viewY, width, height);
+  }
 }
 
 std::vector<std::uint8_t> Renderer::ReadPixels(int pixelWidth, int pixelHeight) const {

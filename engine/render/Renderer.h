@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/ViewFit.h"
+
 namespace wc {
 
 class Engine;
@@ -35,6 +37,9 @@ class Renderer {
   bool initialized() const;
   // Draws one frame into the default framebuffer of `pixelWidth` x `pixelHeight`. `ui` may be null.
   void RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, const ui::UiDrawList* ui);
+  // The same into `view` of a larger framebuffer; the rest of it is cleared as bars.
+  void RenderFrame(Engine& engine, const ViewRect& view, int framebufferWidth, int framebufferHeight,
+                   const ui::UiDrawList* ui);
   // The default framebuffer as RGBA rows, bottom row first (call before the buffers are swapped).
   std::vector<std::uint8_t> ReadPixels(int pixelWidth, int pixelHeight) const;
   const RenderStats& lastFrameStats() const;

@@ -178,6 +178,12 @@ struct Renderer::Impl {
 
   void DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeight);
 
+  // The game's view inside the window (Renderer::RenderFrame); the screen passes draw into it.
+  int viewX = 0, viewY = 0;
+  bool clipToView = false;  // the view is less than the window: clears keep to it
+  // glViewport of the view, `width` x `height`; with `clipClears` also a scissor, which the caller ends.
+  void ScreenViewport(int width, int height, bool clipClears);
+
   // ------------------------------------------------------------ the frame (Renderer.cpp)
 
   bool Initialize(const std::filesystem::path& programCacheFolder);

@@ -1,7 +1,8 @@
-// The scene pass: every camera draws the opaque meshes near to far, the transparent ones far to near, then the
-// particles and trails, into the screen or its render texture.
+// The scene pass: every camera draws the opaque meshes near to far, the transparent ones far to near, the
+// opaque meshes marked to stand over them, then the particles and trails, into the screen or its render texture.
 #include <algorithm>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -28,7 +29,7 @@ bool Culls(const Camera& cam, int layer) { return layer >= 0 && layer < 32 && !(
 }  // namespace
 
 void Renderer::Impl::Collect(Engine& engine) {
-  const RenderScene& scene = RenderScene::Global();
+  const RenderScene& scene = Context::Current().Get<RenderScene>();
   // Only what the two scenes hold and would draw now (a component destroyed this frame still waits for its
   // OnDisable), in the scenes' order: the active scene, then the persistent one, each object's components in
   // their order. Ties in the depth sorts below keep that order, so a picture never depends on joining order.
@@ -89,7 +90,11 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  glViewport(0, 0, w, h);
+  if (toTexture) {
+    glViewport(0, 0, w, h);
+  } else {
+    ScreenViewport(w, h, true);
+  }
   glDepthMask(GL_TRUE);
   if (cam.clearFlags == CameraClearFlags::SolidColor) {
     Color bg = cam.backgroundColor;
@@ -98,6 +103,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   } else if (cam.clearFlags == CameraClearFlags::Depth) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
+  glDisable(GL_SCISSOR_TEST);
 
   Matrix4x4 proj = cam.projectionMatrix();
   // Pictures in render textures keep their top row first, like every other texture the UI samples.
@@ -108,13 +114,13 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   Vector3 camPos = cam.transform().position();
   Vector3 camFwd = cam.transform().forward();
 
-  std::vector<DrawItem> opaque, transparent;
+  std::vector<DrawItem> opaque, transparent, over;
   for (const MeshRenderer* r : renderers) {
     if (Culls(cam, r->gameObject().layer)) continue;
     Matrix4x4 model = r->transform().localToWorldMatrix();
     Vector3 center = model.MultiplyPoint3x4(Vector3::zero());
     DrawItem item{r, model, Vector3::Dot(center - camPos, camFwd)};
-    (r->material.transparent ? transparent : opaque).push_back(item);
+    (r->material.transparent ? transparent : r->material.overTransparent ? over : opaque).push_back(item);
   }
   // Opaque near to far, so that GPUs with early depth rejection skip shading hidden pixels (llvmpipe shades
   // them anyway; for it the order costs nothing).
@@ -122,6 +128,8 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
                    [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
   std::stable_sort(transparent.begin(), transparent.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+  std::stable_sort(over.begin(), over.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -150,7 +158,10 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
     glDepthMask(GL_FALSE);
     for (const DrawItem& item : transparent) DrawMesh(item);
     glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
+  // The transparent meshes wrote no depth, so these are tested against the opaque scene only.
+  for (const DrawItem& item : over) DrawMesh(item);
 
   DrawSprites(cam, viewProj);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

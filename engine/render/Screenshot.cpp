@@ -1,5 +1,7 @@
 #include "engine/render/Screenshot.h"
 
+#include <cstdio>
+
 #include <stb/stb_image_write.h>
 
 #include <system_error>
@@ -28,13 +30,27 @@ bool WriteScreenshotPng(const std::filesystem::path& file, int width, int height
   return true;
 }
 
-std::filesystem::path NextScreenshotPath(const std::filesystem::path& dir, const std::string& sceneName) {
+namespace {
+std::string SafeSceneName(const std::string& sceneName) {
   std::string safe;
   for (char c : sceneName) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     safe += ok ? c : '_';
   }
   if (safe.empty()) safe = "frame";
+  return safe;
+}
+}  // namespace
+
+std::filesystem::path TimedScreenshotPath(const std::filesystem::path& dir, double gameSeconds,
+                                          const std::string& sceneName) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%06.2f", gameSeconds < 0 ? 0.0 : gameSeconds);
+  return dir / ("at-" + std::string(seconds) + "s-" + SafeSceneName(sceneName) + ".png");
+}
+
+std::filesystem::path NextScreenshotPath(const std::filesystem::path& dir, const std::string& sceneName) {
+  const std::string safe = SafeSceneName(sceneName);
   for (int n = 1;; ++n) {
     auto p = dir / (safe + "-" + std::to_string(n) + ".png");
     std::error_code ec;

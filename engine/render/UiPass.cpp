@@ -43,7 +43,7 @@ void Renderer::Impl::DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeigh
     i = j;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, fbWidth, fbHeight);
+  ScreenViewport(fbWidth, fbHeight, false);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -62,7 +62,7 @@ void Renderer::Impl::DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeigh
       if (want >= 0) {
         const ui::UiScissor& s = list.scissors[static_cast<std::size_t>(want)];
         glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(std::floor(s.x * sx)), static_cast<GLint>(std::floor(s.y * sy)),
+        glScissor(viewX + static_cast<GLint>(std::floor(s.x * sx)), viewY + static_cast<GLint>(std::floor(s.y * sy)),
                   static_cast<GLsizei>(std::max(0.0f, std::ceil(s.width * sx))),
                   static_cast<GLsizei>(std::max(0.0f, std::ceil(s.height * sy))));
       } else {

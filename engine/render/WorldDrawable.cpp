@@ -1,11 +1,12 @@
 #include "engine/render/WorldDrawable.h"
 
+#include "engine/core/Context.h"
 #include "engine/render/RenderScene.h"
 
 namespace wc {
 
 void WorldDrawable::OnEnable() {
-  drawn_ = RenderScene::Global().Add(*this);
+  drawn_ = Context::Current().Get<RenderScene>().Add(*this);
   OnDrawableEnable();
 }
 

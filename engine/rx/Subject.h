@@ -2,10 +2,12 @@
 // A multicast source without replay: a subscriber gets only what is published after it subscribed.
 // Publishing walks a snapshot of the subscribers, so handlers may subscribe or dispose during a publish;
 // a subscriber disposed mid-publish gets nothing more, one added mid-publish waits for the next value.
+// A subscriber that fails is logged and the others still hear the value.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/core/CallGuard.h"
 #include "engine/rx/Observable.h"
 
 namespace wc::rx {
@@ -20,7 +22,7 @@ class Subject {
   void OnNext(const T& value) const {
     std::vector<std::shared_ptr<Entry>> snapshot = state_->entries;
     for (auto& e : snapshot) {
-      if (e->alive) e->handler(value);
+      if (e->alive) CallGuarded("A stream subscriber", [&] { e->handler(value); });
     }
   }
   void OnNext() const

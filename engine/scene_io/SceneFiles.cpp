@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -192,10 +193,6 @@ struct SceneFiles::Impl {
   std::shared_ptr<const json> LoadTemplate(const std::string& name, const SceneFiles& self) const;
 };
 
-namespace {
-SceneFiles* gCurrentFiles = nullptr;
-}
-
 SceneFiles::SceneFiles(std::filesystem::path assetRoot, const ComponentRegistry& registry)
     : impl_(std::make_unique<Impl>()) {
   impl_->root = std::move(assetRoot);
@@ -203,11 +200,10 @@ SceneFiles::SceneFiles(std::filesystem::path assetRoot, const ComponentRegistry&
 }
 
 SceneFiles::~SceneFiles() {
-  if (gCurrentFiles == this) gCurrentFiles = nullptr;
+  if (Context* context = Context::FindCurrent(); context && context->Find<SceneFiles>() == this) {
+    context->Remove<SceneFiles>();
+  }
 }
-
-SceneFiles* SceneFiles::Current() { return gCurrentFiles; }
-void SceneFiles::SetCurrent(SceneFiles* files) { gCurrentFiles = files; }
 
 void SceneFiles::AddInlineScene(const std::string& name, std::string text) {
   std::lock_guard lock(impl_->mutex);
@@ -432,7 +428,7 @@ GameObject* SceneFiles::InstantiateInto(const std::string& templateName, Scene& 
 
 GameObject* SceneFiles::Instantiate(const std::string& templateName, Transform* parent,
                                     std::optional<Vector3> position, std::optional<Quaternion> rotation) const {
-  Engine& engine = Engine::Current();
+  Engine& engine = Context::Current().Get<Engine>();
   Scene& scene = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : engine.activeScene();
   GameObject* root = nullptr;
   const std::size_t firstNew = scene.objects().size();
@@ -501,7 +497,7 @@ void SceneFiles::VisitFields(const std::string& sceneName, const FieldVisitor& v
 }
 
 GameObject* Instantiate(const TemplateRef& ref, Transform* parent) {
-  SceneFiles* files = SceneFiles::Current();
+  SceneFiles* files = Context::FindInCurrent<SceneFiles>();
   if (!files) {
     Log::Error("Instantiate: no scene files are loaded");
     return nullptr;
@@ -510,7 +506,7 @@ GameObject* Instantiate(const TemplateRef& ref, Transform* parent) {
 }
 
 GameObject* Instantiate(const TemplateRef& ref, Vector3 position, Quaternion rotation, Transform* parent) {
-  SceneFiles* files = SceneFiles::Current();
+  SceneFiles* files = Context::FindInCurrent<SceneFiles>();
   if (!files) {
     Log::Error("Instantiate: no scene files are loaded");
     return nullptr;

@@ -63,10 +63,6 @@ class SceneFiles final : public SceneSource {
   std::filesystem::path ScenePath(const std::string& name) const;
   std::filesystem::path TemplatePath(const std::string& name) const;
 
-  // The scene files of the running game.
-  static SceneFiles* Current();
-  static void SetCurrent(SceneFiles* files);
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -10,7 +10,8 @@ namespace {
 void FinishKill(detail::Core& c) {
   if (c.killed) return;
   c.killed = true;
-  if (auto k = std::move(c.onKill)) k();
+  auto k = std::move(c.onKill);
+  detail::Fire(k, "OnKill");
 }
 
 void CompleteCore(detail::Core& c, bool withCallbacks) {
@@ -20,7 +21,7 @@ void CompleteCore(detail::Core& c, bool withCallbacks) {
   c.Goto(c.duration, withCallbacks);
   bool first = !c.completed;
   c.completed = true;
-  if (first && c.onComplete) c.onComplete();
+  if (first) detail::Fire(c.onComplete, "OnComplete");
   if (c.autoKill) FinishKill(c);
 }
 
@@ -173,10 +174,10 @@ void Manager::Update(float deltaSeconds) {
     c->EnsureStarted();
     float pos = std::min(c->position + step, c->duration);
     c->Goto(pos, true);
-    if (c->onUpdate) c->onUpdate();
+    detail::Fire(c->onUpdate, "OnUpdate");
     if (pos >= c->duration && !c->completed && !c->killed) {
       c->completed = true;
-      if (c->onComplete) c->onComplete();
+      detail::Fire(c->onComplete, "OnComplete");
       if (c->autoKill) FinishKill(*c);
     }
   }

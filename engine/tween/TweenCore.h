@@ -2,14 +2,22 @@
 // Internals of Tween.h: the shared state behind a handle and the value tween template.
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
+#include "engine/core/CallGuard.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
 
 namespace wc::tween::detail {
+
+// A callback that fails is logged; the tween (and the others in the frame) go on.
+inline void Fire(const std::function<void()>& callback, const char* which) {
+  if (callback) CallGuarded(std::string("A tween's ") + which + " callback", callback);
+}
+
 
 inline float LerpValue(float a, float b, float k) { return a + (b - a) * k; }
 inline Vector2 LerpValue(Vector2 a, Vector2 b, float k) { return a + (b - a) * k; }
@@ -48,7 +56,7 @@ struct Core : std::enable_shared_from_this<Core> {
     if (started) return;
     started = true;
     Startup();
-    if (onStart) onStart();
+    Fire(onStart, "OnStart");
   }
   // Places the tween at `pos` (clamped to 0..duration) and applies its value. `fireNested` lets a sequence
   // run its children's callbacks for ground it covers.
@@ -123,10 +131,10 @@ struct SequenceCore final : Core {
       float local = atEnd ? k.duration : std::min(t - c.start, k.duration);
       if (k.duration - local < 1e-5f) local = k.duration;
       k.Goto(local, fireNested);
-      if (fireNested && k.onUpdate) k.onUpdate();
+      if (fireNested) Fire(k.onUpdate, "OnUpdate");
       if (local >= k.duration && !k.completed) {
         k.completed = true;
-        if (fireNested && k.onComplete) k.onComplete();
+        if (fireNested) Fire(k.onComplete, "OnComplete");
       }
     }
   }

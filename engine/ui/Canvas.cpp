@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -79,22 +80,19 @@ void Canvas::PlaceRoot() {
   Quaternion rotation = Quaternion::identity();
   Vector3 scale{s, s, s};
   if (const ScreenProjector* cam = IsOverlay() ? nullptr : camera()) {
-    // The plane `planeDistance` along the view's central ray, facing the camera; the corner rays give its
-    // extent, so any lens the projector has is honoured.
-    Ray centre = cam->ScreenPointToRay(screen * 0.5f);
-    Vector3 n = centre.direction;
-    Vector3 c = centre.GetPoint(planeDistance);
+    // The plane `planeDistance` in front of the camera (its depth, as WorldToScreenPoint measures it), facing
+    // it; the corner rays give its extent, so any lens the projector has is honoured, an off-centre one too.
     auto onPlane = [&](Vector2 sp) {
       Ray r = cam->ScreenPointToRay(sp);
-      float denom = Vector3::Dot(r.direction, n);
-      float d = std::fabs(denom) > 1e-6f ? Vector3::Dot(c - r.origin, n) / denom : planeDistance;
+      float z0 = cam->WorldToScreenPoint(r.origin).z, z1 = cam->WorldToScreenPoint(r.GetPoint(1)).z;
+      float d = std::fabs(z1 - z0) > 1e-6f ? (planeDistance - z0) / (z1 - z0) : planeDistance;
       return r.GetPoint(d);
     };
     Vector3 p00 = onPlane({0, 0}), p10 = onPlane({screen.x, 0}), p01 = onPlane({0, screen.y});
     Vector3 right = p10 - p00, up = p01 - p00;
     float unitsPerPixel = screen.x > 0 ? right.magnitude() / screen.x : 1.0f;
     position = (p10 + p01) * 0.5f;
-    rotation = Quaternion::LookRotation(n, up.normalized());
+    rotation = Quaternion::LookRotation(Vector3::Cross(right, up).normalized(), up.normalized());
     float k = unitsPerPixel * s;
     scale = {k, k, k};
   }
@@ -107,6 +105,7 @@ void Canvas::PlaceRoot() {
 void CanvasScaler::Fields(FieldTable<CanvasScaler>& t) {
   t.Field("uiScaleMode", &CanvasScaler::uiScaleMode);
   t.Field("referenceResolution", &CanvasScaler::referenceResolution);
+  t.Field("screenMatchMode", &CanvasScaler::screenMatchMode);
   t.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
   t.Field("scaleFactor", &CanvasScaler::scaleFactor);
 }
@@ -116,6 +115,8 @@ float CanvasScaler::ComputeScale(Vector2 screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
   float logW = std::log2(screen.x / referenceResolution.x);
   float logH = std::log2(screen.y / referenceResolution.y);
+  if (screenMatchMode == ScreenMatchMode::Shrink) return std::exp2(std::min(logW, logH));
+  if (screenMatchMode == ScreenMatchMode::Expand) return std::exp2(std::max(logW, logH));
   float m = Mathf::Clamp01(matchWidthOrHeight);
   return std::exp2(logW + (logH - logW) * m);
 }

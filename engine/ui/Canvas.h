@@ -52,15 +52,19 @@ class Canvas final : public Behaviour {
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+// MatchWidthOrHeight: a weighted geometric mean of the width and height ratios (match 0 follows the width, 1
+// the height). Shrink: the smaller ratio, so the whole reference rectangle fits on the screen and the canvas
+// grows past it in the other direction. Expand: the larger ratio.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
-// Scales a canvas so a layout made for the reference resolution holds on any window: the scale is a
-// weighted geometric mean of the width and height ratios (match 0 follows the width, 1 the height).
+// Scales a canvas so a layout made for the reference resolution holds on any window.
 class CanvasScaler final : public Behaviour {
  public:
   static void Fields(FieldTable<CanvasScaler>& t);
 
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   Vector2 referenceResolution{1080, 1920};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0.0f;
   float scaleFactor = 1.0f;  // for ConstantPixelSize
 
@@ -76,6 +80,13 @@ struct EnumNames<ui::RenderMode> {
       {"ScreenSpaceOverlay", ui::RenderMode::ScreenSpaceOverlay},
       {"ScreenSpaceCamera", ui::RenderMode::ScreenSpaceCamera},
       {"WorldSpace", ui::RenderMode::WorldSpace}};
+};
+template <>
+struct EnumNames<ui::ScreenMatchMode> {
+  static constexpr std::pair<const char*, ui::ScreenMatchMode> values[] = {
+      {"MatchWidthOrHeight", ui::ScreenMatchMode::MatchWidthOrHeight},
+      {"Expand", ui::ScreenMatchMode::Expand},
+      {"Shrink", ui::ScreenMatchMode::Shrink}};
 };
 template <>
 struct EnumNames<ui::ScaleMode> {

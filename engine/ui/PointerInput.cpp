@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 
 namespace wc::ui {
@@ -9,10 +10,13 @@ namespace {
 // Enough for many frames of fast motion; beyond it the oldest moves go first, presses and releases stay.
 constexpr std::size_t kMaxQueued = 4096;
 
-std::vector<PointerInputEvent>& Queue() {
-  static std::vector<PointerInputEvent> q;
-  return q;
-}
+// The events waiting for the next frame, kept in the running context with the UI they go to.
+struct PointerQueue {
+  using CreatedOnFirstUse = void;
+  std::vector<PointerInputEvent> events;
+};
+
+std::vector<PointerInputEvent>& Queue() { return Context::Current().Get<PointerQueue>().events; }
 }  // namespace
 
 void PointerInput::Push(PointerInputEvent e) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Context.h"
+#include "engine/core/HookGuard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/Canvas.h"
@@ -41,7 +43,9 @@ bool Execute(GameObject* go, F&& call) {
   for (auto& ref : targets) {
     Component* c = ref.Get();
     if (!c || !ShouldSendTo(*c)) continue;
-    call(*dynamic_cast<I*>(c));
+    // A handler that fails (a save write in a button's click) is logged; the pointer's state stays whole.
+    Component& target = *c;
+    engine_detail::Guarded(target, "pointer event", [&] { call(*dynamic_cast<I*>(&target)); });
     handled = true;
   }
   return handled;
@@ -96,7 +100,7 @@ void UiSystem::SetScreenSize(int width, int height) {
   screenSetExplicitly_ = true;
 }
 
-double UiSystem::Now() const { return Engine::HasCurrent() ? Engine::Current().unscaledFrameTime() : 0.0; }
+double UiSystem::Now() const { return Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().unscaledFrameTime() : 0.0; }
 
 void UiSystem::RegisterCanvas(Canvas& c) {
   for (auto& r : canvases_) {

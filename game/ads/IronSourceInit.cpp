@@ -1,5 +1,6 @@
 #include "game/ads/IronSourceInit.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "sdk/ads/AdService.h"
 
@@ -13,7 +14,7 @@ const std::string IronSourceInit::APP_KEY = WC_IRONSOURCE_INIT_APP_KEY;
 
 void IronSourceInit::Start() {
   Log::Info("IronSourceInit: starting the ad service");
-  auto service = sdk::AdService::Current();
+  auto service = Context::Current().FindShared<sdk::AdService>();
   if (!service) {
     Log::Error("No ad service is installed; IronSourceInit did nothing");
     return;

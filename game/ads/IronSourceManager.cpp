@@ -1,5 +1,6 @@
 #include "game/ads/IronSourceManager.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 
 #ifndef WC_IRONSOURCE_APP_KEY
@@ -24,7 +25,7 @@ AdSubscription Subscribe(Event<Args...>& event, F&& handler) {
 const std::string IronSourceManager::APP_KEY = WC_IRONSOURCE_APP_KEY;
 
 sdk::AdService* IronSourceManager::Service(const char* what) const {
-  sdk::AdService* service = sdk::AdService::Current().get();
+  sdk::AdService* service = Context::Current().FindShared<sdk::AdService>().get();
   if (!service) Log::Error(std::string("No ad service is installed; ") + what + " was skipped");
   return service;
 }
@@ -69,7 +70,7 @@ void IronSourceManager::LoadInterstitial_() {
 void IronSourceManager::InitializeInterstitialAds_() {
   LoadInterstitial_();
   Ref<IronSourceManager> self(this);
-  auto& events = AdEvents::Global();
+  auto& events = Context::Current().Get<AdEvents>();
   Own(Subscribe(events.interstitialReady, [self] {
     if (auto* m = self.Get()) m->OnInterstitialLoadedEvent({}, {});
   }));
@@ -98,25 +99,25 @@ void IronSourceManager::OnInterstitialDismissedEvent(const AdValue& s, const AdV
 }
 
 AdSubscription IronSourceManager::AddOnInterstitialLoadedEventListener(AdEventListener listener) {
-  return Subscribe(AdEvents::Global().interstitialReady, [listener = std::move(listener)] { listener({}, {}); });
+  return Subscribe(Context::Current().Get<AdEvents>().interstitialReady, [listener = std::move(listener)] { listener({}, {}); });
 }
 AdSubscription IronSourceManager::AddOnInterstitialFailedEventListener(AdEventListener listener) {
-  return Subscribe(AdEvents::Global().interstitialLoadFailed,
+  return Subscribe(Context::Current().Get<AdEvents>().interstitialLoadFailed,
                    [listener = std::move(listener)](const AdError& e) { listener(e, {}); });
 }
 AdSubscription IronSourceManager::AddOnInterstitialFailedToDisplayEventListener(AdEventListener listener) {
-  return Subscribe(AdEvents::Global().interstitialShowFailed,
+  return Subscribe(Context::Current().Get<AdEvents>().interstitialShowFailed,
                    [listener = std::move(listener)](const AdError& e) { listener(e, {}); });
 }
 AdSubscription IronSourceManager::AddOnInterstitialDismissedEventListener(AdEventListener listener) {
-  return Subscribe(AdEvents::Global().interstitialClosed, [listener = std::move(listener)] { listener({}, {}); });
+  return Subscribe(Context::Current().Get<AdEvents>().interstitialClosed, [listener = std::move(listener)] { listener({}, {}); });
 }
 
 // ------------------------------------------------------------------ rewarded video
 
 void IronSourceManager::InitializeRewardedAds_() {
   Ref<IronSourceManager> self(this);
-  auto& events = AdEvents::Global();
+  auto& events = Context::Current().Get<AdEvents>();
   // A video watched to the end and closed reaches the dismissed handler twice: once ended, once closed.
   Own(Subscribe(events.rewardedClosed, [self] {
     if (auto* m = self.Get()) m->OnRewardedAdDismissedEvent(std::string(), {});
@@ -171,7 +172,7 @@ void IronSourceManager::OnRewardedAdReceivedRewardEvent(const AdValue& u, const 
 }
 
 AdSubscription IronSourceManager::AddOnRewardedAdLoadedEventListener(AdEventListener listener, int index) {
-  return Subscribe(AdEvents::Global().rewardedAvailabilityChanged,
+  return Subscribe(Context::Current().Get<AdEvents>().rewardedAvailabilityChanged,
                    [listener = std::move(listener), index](bool available) {
                      if (available) listener(std::string(), index);
                    });
@@ -182,23 +183,23 @@ AdSubscription IronSourceManager::AddOnRewardedAdFailedEventListener(AdEventList
   return {};
 }
 AdSubscription IronSourceManager::AddOnRewardedAdFailedToDisplayEventListener(AdEventListener listener, int index) {
-  return Subscribe(AdEvents::Global().rewardedShowFailed,
+  return Subscribe(Context::Current().Get<AdEvents>().rewardedShowFailed,
                    [listener = std::move(listener), index](const AdError& e) { listener(e, index); });
 }
 AdSubscription IronSourceManager::AddOnRewardedAdDisplayedEventListener(AdEventListener listener, int index) {
-  return Subscribe(AdEvents::Global().rewardedOpened,
+  return Subscribe(Context::Current().Get<AdEvents>().rewardedOpened,
                    [listener = std::move(listener), index] { listener(std::string(), index); });
 }
 AdSubscription IronSourceManager::AddOnRewardedAdClickedEventListener(AdEventListener listener, int index) {
-  return Subscribe(AdEvents::Global().rewardedClicked,
+  return Subscribe(Context::Current().Get<AdEvents>().rewardedClicked,
                    [listener = std::move(listener), index](const AdPlacement& p) { listener(p, index); });
 }
 AdSubscription IronSourceManager::AddOnRewardedAdDismissedEventListener(AdEventListener listener, int index) {
-  return Subscribe(AdEvents::Global().rewardedClosed,
+  return Subscribe(Context::Current().Get<AdEvents>().rewardedClosed,
                    [listener = std::move(listener), index] { listener(std::string(), index); });
 }
 AdSubscription IronSourceManager::AddOnRewardedAdReceivedRewardEventListener(AdEventListener listener, int index) {
-  return Subscribe(AdEvents::Global().rewardedRewarded,
+  return Subscribe(Context::Current().Get<AdEvents>().rewardedRewarded,
                    [listener = std::move(listener), index](const AdPlacement& p) { listener(p, index); });
 }
 
@@ -210,24 +211,24 @@ void IronSourceManager::ShowBannerAd() {
 }
 
 void IronSourceManager::InitializeBannerAds_() {
-  Own(Subscribe(AdEvents::Global().bannerLoadFailed,
+  Own(Subscribe(Context::Current().Get<AdEvents>().bannerLoadFailed,
                 [](const AdError& e) { Log::Info(" [BANNER LOAD ERROR]: " + e.ToString()); }));
   if (sdk::AdService* service = Service("the banner load"))
     service->LoadBanner(sdk::BannerSize::Banner, sdk::BannerPosition::Bottom);
 }
 
 AdSubscription IronSourceManager::AddOnBannerAdLoadedEventListener(AdEventListener listener) {
-  return Subscribe(AdEvents::Global().bannerLoaded, [listener = std::move(listener)] { listener({}, {}); });
+  return Subscribe(Context::Current().Get<AdEvents>().bannerLoaded, [listener = std::move(listener)] { listener({}, {}); });
 }
 AdSubscription IronSourceManager::AddOnBannerAdFailedToLoadEventListener(AdEventListener listener) {
-  return Subscribe(AdEvents::Global().bannerLoadFailed,
+  return Subscribe(Context::Current().Get<AdEvents>().bannerLoadFailed,
                    [listener = std::move(listener)](const AdError& e) { listener(e, {}); });
 }
 AdSubscription IronSourceManager::AddOnBannerAdOpenedEventListener(AdEventListener listener) {
-  return Subscribe(AdEvents::Global().bannerScreenPresented, [listener = std::move(listener)] { listener({}, {}); });
+  return Subscribe(Context::Current().Get<AdEvents>().bannerScreenPresented, [listener = std::move(listener)] { listener({}, {}); });
 }
 AdSubscription IronSourceManager::AddOnBannerAdClosedEventListener(AdEventListener listener) {
-  return Subscribe(AdEvents::Global().bannerScreenDismissed, [listener = std::move(listener)] { listener({}, {}); });
+  return Subscribe(Context::Current().Get<AdEvents>().bannerScreenDismissed, [listener = std::move(listener)] { listener({}, {}); });
 }
 
 }  // namespace wc

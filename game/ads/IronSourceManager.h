@@ -1,5 +1,5 @@
 #pragma once
-// The ad manager over the mediation service (sdk::AdService::Current()). It initialises the service with
+// The ad manager over the mediation service (Context::Current().FindShared<sdk::AdService>()). It initialises the service with
 // the game's application key and all three formats, subscribes the contract's handlers to the service's
 // events, passes loads, ready questions and shows through, and adapts the service's events to the
 // contract's two-value listeners. The unit identifiers are never sent to the service: a non-empty one only
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/scene_io/FieldTable.h"
 #include "game/ads/IAdManager.h"
 #include "sdk/ads/AdService.h"

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ads/house/HouseAdOverlay.h"
 #include "game/flow/CustomerRequestUIManager.h"
 #include "game/foundation/PersistedValues.h"
 #include "game/gameplay/DragHandler.h"
@@ -24,7 +26,8 @@
 #include "game/gameplay/StickEnd.h"
 #include "game/result/ResultManager.h"
 #include "game/result/ResultPresent.h"
-#include "sdk/ads/HouseAdOverlay.h"
+#include "game/settings/CoinRewardManager.h"
+#include "game/settings/SettingsPanel.h"
 
 namespace wc {
 namespace {
@@ -55,12 +58,28 @@ Vector2 ClampLength(Vector2 v, float max) {
   return m > max && m > 0 ? v * (max / m) : v;
 }
 
+// World units in the x-y plane that the missing bot's way to a fish keeps from the target: about a fish's
+// length plus the tip's reach.
+constexpr float kMissClearance = 1.0f;
+
+// Whether the segment from `a` to `b` passes within `clearance` of `point` (x and y only).
+bool PathPassesNear(Vector2 a, Vector2 b, Vector3 point, float clearance) {
+  const Vector2 p{point.x, point.y};
+  const Vector2 ab = b - a;
+  const float len2 = ab.x * ab.x + ab.y * ab.y;
+  float t = len2 > 1e-8f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  const Vector2 nearest{a.x + ab.x * t, a.y + ab.y * t};
+  return (p - nearest).magnitude() < clearance;
+}
+
 }  // namespace
 
 std::optional<BotStrategy> ParseBotStrategy(std::string_view name) {
   if (name == "aim") return BotStrategy::Aim;
   if (name == "random") return BotStrategy::Random;
   if (name == "miss") return BotStrategy::Miss;
+  if (name == "follow") return BotStrategy::Follow;
   return std::nullopt;
 }
 
@@ -69,6 +88,7 @@ std::string_view BotStrategyName(BotStrategy strategy) {
     case BotStrategy::Aim: return "aim";
     case BotStrategy::Random: return "random";
     case BotStrategy::Miss: return "miss";
+    case BotStrategy::Follow: return "follow";
   }
   return "aim";
 }
@@ -105,13 +125,13 @@ AutoplaySummary AutoplayBot::Summary() const {
   s.failures = failures_;
   s.interstitials = started_ ? InterstitialShowTimes::Value() - startInterstitials_ : 0;
   s.coins = started_ ? TotalCoin::Value() - startCoins_ : 0;
-  s.gameTime = Engine::HasCurrent() ? Engine::Current().unscaledFrameTime() : 0;
+  s.gameTime = Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().unscaledFrameTime() : 0;
   s.wallTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
   return s;
 }
 
 void AutoplayBot::PollEvents() {
-  if (!Engine::HasCurrent()) return;
+  if (!Context::HasInCurrent<Engine>()) return;
   if (!started_) StartRun();
   if (done_) return;
   const std::string& scene = SceneManager::GetActiveScene().name();
@@ -120,7 +140,7 @@ void AutoplayBot::PollEvents() {
     done_ = true;
     Release();
     Log::Info("Autoplay: done; " + Summary().ToJson());
-    if (options_.quitWhenDone) Engine::Current().RequestQuit();
+    if (options_.quitWhenDone) Context::Current().Get<Engine>().RequestQuit();
     return;
   }
   // Counted before anything else: an interstitial may cover the result scene from the frame of the press on.
@@ -139,7 +159,7 @@ void AutoplayBot::PollEvents() {
 }
 
 bool AutoplayBot::TapElement(GameObject& element) {
-  double now = Engine::Current().unscaledFrameTime();
+  double now = Context::Current().Get<Engine>().unscaledFrameTime();
   if (now - lastTap_ < kTapCooldownSeconds) return false;
   auto point = ScreenPointOf(element);
   if (!point) return false;
@@ -151,19 +171,45 @@ bool AutoplayBot::TapElement(GameObject& element) {
 
 bool AutoplayBot::CloseAdIfShown() {
   bool adOnScreen = false;
-  for (sdk::HouseAdOverlay* overlay : FindObjectsOfType<sdk::HouseAdOverlay>()) {
-    if (overlay->kind() == sdk::HouseAdOverlay::Kind::Banner) continue;
+  for (HouseAdOverlay* overlay : FindObjectsOfType<HouseAdOverlay>()) {
+    // A closed ad may stay drawn until the next scene is in; it is no longer the player's to close.
+    if (overlay->kind() == HouseAdOverlay::Kind::Banner || overlay->closed()) continue;
     adOnScreen = true;
     Release();
     // A rewarded video is watched to the end, as a player after the reward would.
-    if (overlay->kind() == sdk::HouseAdOverlay::Kind::Rewarded && !overlay->finished()) continue;
+    if (overlay->kind() == HouseAdOverlay::Kind::Rewarded && !overlay->finished()) continue;
     ui::Button* close = overlay->closeButton();
     if (close && close->interactable() && close->isActiveAndEnabled()) TapElement(close->gameObject());
   }
   return adOnScreen;
 }
 
+bool AutoplayBot::FollowOnTitle() {
+  if (options_.strategy != BotStrategy::Follow) return false;
+  auto* reward = FindObjectOfType<CoinRewardManager>();
+  SettingsPanel* panel = reward ? reward->_settingsPanel.Get() : nullptr;
+  if (!panel) return false;
+  const bool open = panel->gameObject().activeInHierarchy();
+  Scene& scene = SceneManager::GetActiveScene();
+  if (!InstagramFollowButtonTapped::Value()) {
+    if (!open) {
+      if (GameObject* gear = scene.Find("SettingsButton"); gear && gear->activeInHierarchy()) TapElement(*gear);
+      return true;
+    }
+    if (UrlLink* link = panel->InstagramLink(); link && link->gameObject().activeInHierarchy()) {
+      TapElement(link->gameObject());
+      return true;
+    }
+    return false;
+  }
+  if (!open) return false;
+  Transform* close = panel->transform().Find("Window/CloseButton");
+  if (close && close->gameObject().activeInHierarchy()) TapElement(close->gameObject());
+  return true;
+}
+
 void AutoplayBot::PlayTitle() {
+  if (FollowOnTitle()) return;
   CustomerRequestUIManager* title = CustomerRequestUIManager::Singleton.Get();
   GameObject* play = title ? title->PlayButton() : nullptr;
   if (play && play->activeInHierarchy()) TapElement(*play);
@@ -198,21 +244,27 @@ void AutoplayBot::PlayResult() {
 
 Fish* AutoplayBot::ChooseFish() {
   Fish* chosen = nullptr;
-  if (options_.strategy == BotStrategy::Aim) {
+  if (options_.strategy == BotStrategy::Aim || options_.strategy == BotStrategy::Follow) {
     auto* selecter = FindObjectOfType<GameTargetFishSelecter>();
     chosen = selecter ? selecter->target() : nullptr;
     return chosen && !chosen->isDied() ? chosen : nullptr;
   }
-  // Miss: the nearest living fish that is not the target.
+  // Miss: the nearest living fish that is not the target, preferring a way to it that keeps clear of the
+  // target, so that the tip does not strike the target on the way.
   StickEnd* tip = FindObjectOfType<StickEnd>();
   if (!tip) return nullptr;
   Vector3 q = tip->transform().position();
+  const Fish* target = nullptr;
+  for (Fish* fish : FindObjectsOfType<Fish>())
+    if (fish->IsTarget() && !fish->isDied()) target = fish;
   float best = std::numeric_limits<float>::max();
   for (Fish* fish : FindObjectsOfType<Fish>()) {
     if (fish->isDied() || fish->IsTarget()) continue;
-    float d = (fish->transform().position() - q).sqrMagnitude();
+    Vector3 p = fish->transform().position();
+    float d = (p - q).sqrMagnitude();
     // Keep the fish already aimed at while it lives, so the arm does not dither between two.
     if (fish->Id() == aimedFish_) d *= 0.25f;
+    if (target && PathPassesNear({q.x, q.y}, {p.x, p.y}, target->transform().position(), kMissClearance)) d *= 16.0f;
     if (d < best) best = d, chosen = fish;
   }
   return chosen;

@@ -9,7 +9,8 @@
 // offered) before the next button is pressed.
 //
 // Strategies: "aim" strikes the target fish, "miss" strikes the other fish (every level is lost), "random"
-// drags at random. The bot's own random source is seeded, apart from the game's.
+// drags at random, "follow" plays as "aim" but first, on the title, opens the settings, taps the follow link
+// (its one-time reward) and closes them again. The bot's own random source is seeded, apart from the game's.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,7 @@ namespace wc {
 class GameObject;
 class Fish;
 
-enum class BotStrategy { Aim, Random, Miss };
+enum class BotStrategy { Aim, Random, Miss, Follow };
 std::optional<BotStrategy> ParseBotStrategy(std::string_view name);
 std::string_view BotStrategyName(BotStrategy strategy);
 
@@ -72,6 +73,8 @@ class AutoplayBot final : public EngineModule {
   void StartRun();
   bool CloseAdIfShown();
   void PlayTitle();
+  // The follow strategy's visit to the settings; false once there is nothing (more) to do there.
+  bool FollowOnTitle();
   void CountResultPress();
   void PlayResult();
   void PlayGame();

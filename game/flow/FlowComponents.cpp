@@ -4,7 +4,9 @@
 #include "engine/ui/UiCalls.h"
 #include "game/flow/CoinAnimator.h"
 #include "game/flow/CoinPaymentEffect.h"
+#include "game/flow/CoveredPayment.h"
 #include "game/flow/Customer.h"
+#include "game/flow/CustomerEntrance.h"
 #include "game/flow/CustomerRequestUIManager.h"
 #include "game/flow/LoadSceneScript.h"
 #include "game/flow/PresentPartAnimator.h"
@@ -16,15 +18,19 @@
 #include "game/flow/TitlePresentProgress.h"
 #include "game/flow/TotalCoinObserver.h"
 #include "game/flow/TotalCoinText.h"
+#include "game/flow/TransitionCurtain.h"
 
 namespace wc {
 
 void RegisterFlowComponents(ComponentRegistry& registry) {
   registry.Register<SceneObjectPoly>("SceneObjectPoly");
   registry.Register<SceneTransition>("SceneTransition");
+  registry.Register<TransitionCurtain>("TransitionCurtain");
+  registry.Register<CoveredPayment>("CoveredPayment");
   registry.Register<LoadSceneScript>("LoadSceneScript");
   registry.Register<TitleCustomerSetter>("TitleCustomerSetter");
   registry.Register<Customer>("Customer");
+  registry.Register<CustomerEntrance>("CustomerEntrance");
   registry.Register<StopPoint>("StopPoint");
   registry.Register<CustomerRequestUIManager>("CustomerRequestUIManager");
   registry.Register<TotalCoinObserver>("TotalCoinObserver");

@@ -1,7 +1,10 @@
 #include "game/flow/SceneTransition.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "game/foundation/SingletonBehaviour.h"
 
 namespace wc {
@@ -11,6 +14,8 @@ void SceneTransition::Awake() { ClaimSingleton(Singleton, *this); }
 void SceneTransition::Start() { DontDestroyOnLoad(gameObject()); }
 
 void SceneTransition::Play() {
+  if (!IsShown()) _shownAt = Time::time();
+  _hideAt = Time::time() + HIDE_DELAY;
   if (GameObject* canvas = _transitionCanvas.Get()) {
     canvas->SetActive(true);
   } else {
@@ -23,5 +28,14 @@ void SceneTransition::Play() {
 void SceneTransition::Hide() {
   if (GameObject* canvas = _transitionCanvas.Get()) canvas->SetActive(false);
 }
+
+bool SceneTransition::IsShown() const {
+  const GameObject* canvas = _transitionCanvas.Get();
+  return canvas && canvas->activeSelf();
+}
+
+float SceneTransition::SecondsShown() const { return IsShown() ? Time::time() - _shownAt : 0.0f; }
+
+float SceneTransition::SecondsToHide() const { return IsShown() ? std::max(0.0f, _hideAt - Time::time()) : 0.0f; }
 
 }  // namespace wc

@@ -26,7 +26,17 @@ class SceneTransition : public Behaviour {
   void Play();
   void Hide();
 
+  // Whether the overlay is up, how long since it went up, and how long until it goes: the overlay's look
+  // animates against these, and scenes that open under it time what the player should see by them.
+  bool IsShown() const;
+  float SecondsShown() const;
+  float SecondsToHide() const;
+
   Ref<GameObject> _transitionCanvas;
+
+ private:
+  float _shownAt = 0;
+  float _hideAt = 0;
 };
 
 }  // namespace wc

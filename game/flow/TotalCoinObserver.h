@@ -18,10 +18,18 @@ class TotalCoinObserver : public Behaviour {
   // The balance as a stream: the current value on subscription, then each change.
   rx::Observable<int> OnChangedCoin() const { return Coin.AsObservable(); }
 
-  // Adds to the balance, saturating at the int range, so a damaged save near the limit cannot overflow.
+  // Adds to the stored balance, saturating at the int range, so a damaged save near the limit cannot
+  // overflow. Throws PrefsError when the sum cannot be stored; the balance shown then stays as it was.
+  // Inside a batch, the caller reloads the balance when the batch fails.
   void Add(int amount);
+  // Shows the stored balance again, for example after a batch that paid coins failed to commit.
+  void Reload();
 
   rx::ReactiveProperty<int> Coin{0};
+
+ private:
+  void Show(int stored);  // sets Coin to a value already in the store, writing nothing
+  bool storing_ = false;
 };
 
 }  // namespace wc

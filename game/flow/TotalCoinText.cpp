@@ -17,11 +17,28 @@ void CoinTextBinding::Start() {
     Log::Error(TypeName() + " on '" + gameObject().name + "' has no text element");
     return;
   }
-  Target()->SetText(CoinText(coins->Coin.Value()));
+  _balance = coins->Coin.Value();
+  Show();
   // Tied to this behaviour: a coin text that goes before the balance stops being written to.
   coins->Coin.Subscribe(*this, [this](int value) {
-    if (ui::Text* text = Target()) text->SetText(CoinText(value));
+    if (value != _balance) _counting.reset();
+    _balance = value;
+    Show();
   });
+}
+
+void CoinTextBinding::ShowCounting(int value) {
+  _counting = value;
+  Show();
+}
+
+void CoinTextBinding::Release() {
+  _counting.reset();
+  Show();
+}
+
+void CoinTextBinding::Show() {
+  if (ui::Text* text = Target()) text->SetText(CoinText(_counting.value_or(_balance)));
 }
 
 }  // namespace wc

@@ -1,6 +1,7 @@
 #pragma once
 // Shows the coin balance in a text element and keeps it up to date. Two names for the same behaviour, each
 // with its own field name, so either can be placed wherever the balance is shown.
+#include <optional>
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -16,8 +17,19 @@ class CoinTextBinding : public Behaviour {
  public:
   void Start() override;
 
+  // Shows `value` in place of the balance, to count up a payment the player has not seen yet, until
+  // Release() or the next change of the balance, which shows the balance again.
+  void ShowCounting(int value);
+  void Release();
+
  protected:
   virtual ui::Text* Target() const = 0;
+
+ private:
+  void Show();
+
+  int _balance = 0;
+  std::optional<int> _counting;
 };
 
 class TotalCoinText : public CoinTextBinding {

@@ -44,9 +44,11 @@ void FishAttackedObserver::OnAttacked(bool isTarget) {
     ShowMessage(_msgOnNormalPref, _normalMsgs, false);
     _currentCount += 1;
     if (_currentCount >= MAX_COUNT) DecideResult(false);
-  }
-  if (ProgressUI* bar = _fishCountProgress.Get()) {
-    bar->SetProgress(static_cast<float>(_currentCount) / static_cast<float>(MAX_COUNT));
+    // The bar counts misses: the winning strike leaves it as it was, so that it never reads as one more miss.
+    // Before the decision every counted strike is a miss, so the count is the misses.
+    if (ProgressUI* bar = _fishCountProgress.Get()) {
+      bar->SetProgress(static_cast<float>(_currentCount) / static_cast<float>(MAX_COUNT));
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The referee of one level attempt. Every struck fish reports here: a strike on the target wins at once,
-// the sixth strike without it loses. Each counted strike shows a message and fills the bar; the decision
+// the sixth strike without it loses. Each counted strike shows a message, each miss fills the bar; the decision
 // is stored in ResultState, the transition plays 1.3 s later and the result scene loads 2 s later.
 //
 // Messages are copies of templates (assets/templates) made under `_msgParent`, at the template's own

@@ -1,6 +1,7 @@
 #pragma once
 // The motion of a strike message: it pops in, rises and fades, then removes its own object. Every text
-// and image below it fades together.
+// and image below it fades together. A new message makes room for itself: the messages still showing beside
+// it (under the same parent) are lifted by its `spacing` at once, so quick strikes stack instead of piling up.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/scene_io/FieldTable.h"
@@ -14,6 +15,7 @@ class FloatingMessage : public Behaviour {
   float popScale = 1.4f;      // scale at the first frame, easing to 1
   float popSeconds = 0.15f;
   float fadeFrom = 0.6f;      // fraction of the lifetime after which it fades out
+  float spacing = 0.0f;       // canvas units the messages beside it are lifted when it appears
 
   static void Fields(FieldTable<FloatingMessage>& t) {
     t.Field("lifetime", &FloatingMessage::lifetime);
@@ -21,14 +23,20 @@ class FloatingMessage : public Behaviour {
     t.Field("popScale", &FloatingMessage::popScale);
     t.Field("popSeconds", &FloatingMessage::popSeconds);
     t.Field("fadeFrom", &FloatingMessage::fadeFrom);
+    t.Field("spacing", &FloatingMessage::spacing);
   }
 
   void OnEnable() override;
   void Update() override;
 
+  // Lifts this message by `units` on top of its own rise.
+  void Lift(float units);
+  bool showing() const { return begun_; }
+
  private:
   void Apply();
   float age_ = 0;
+  float lift_ = 0;
   Vector3 start_{};
   bool begun_ = false;
 };

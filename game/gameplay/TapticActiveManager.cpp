@@ -1,5 +1,6 @@
 #include "game/gameplay/TapticActiveManager.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/SceneManager.h"
 #include "game/foundation/PersistedValues.h"
 #include "sdk/haptics/HapticsService.h"
@@ -10,7 +11,7 @@ void TapticActiveManager::Start() { DontDestroyOnLoad(gameObject()); }
 
 void TapticActiveManager::Impact() {
   if (!VibrationActive::Value()) return;
-  haptics::CurrentHaptics().Impact(haptics::ImpactStyle::Light);
+  Context::Current().Get<haptics::HapticsService>().Impact(haptics::ImpactStyle::Light);
 }
 
 }  // namespace wc

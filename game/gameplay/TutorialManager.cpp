@@ -16,12 +16,22 @@ void TutorialManager::Fields(FieldTable<TutorialManager>& t) {
 void TutorialManager::Start() {
   int cleared = ClearedLevel::Value();
   Log::Info("cleared: " + std::to_string(cleared));
-  if (cleared <= LAST_TUTORIAL_LEVEL) Invoke(&TutorialManager::ShowTutorial, SHOW_DELAY);
+  if (cleared > LAST_TUTORIAL_LEVEL) return;
+  Invoke(&TutorialManager::ShowTutorial, SHOW_DELAY);
+  // Play has begun with a press or with a drag (a finger already down when the scene started presses nothing).
+  if (DragHandler* drag = _dragHandler.Get()) {
+    _subscriptions.Add(drag->OnTouchStart().Subscribe(*this, [this](const Vector2&) { _playStarted = true; }));
+    _subscriptions.Add(drag->OnTouchMove().Subscribe(*this, [this](const Vector2&) { _playStarted = true; }));
+  }
 }
 
 void TutorialManager::OnDestroy() { _subscriptions.Dispose(); }
 
 void TutorialManager::ShowTutorial() {
+  if (_playStarted) {
+    Log::Info("tutorial not shown: the player is already playing");
+    return;
+  }
   if (GameObject* panel = _tutorialPanel.Get()) panel->SetActive(true);
   DragHandler* drag = _dragHandler.Get();
   if (!drag) return;

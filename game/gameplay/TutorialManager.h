@@ -1,6 +1,7 @@
 #pragma once
 // The tutorial panel of the first levels (ClearedLevel 0 to 3): shown half a second after start, hidden by
-// every touch after that.
+// every touch after that. It shows before play or not at all: a player who touched the play area in that
+// half second is already playing, and a panel appearing over the drag would stay until the next touch.
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -28,6 +29,7 @@ class TutorialManager : public Behaviour {
 
  private:
   rx::CompositeSubscription _subscriptions;
+  bool _playStarted = false;
 };
 
 }  // namespace wc

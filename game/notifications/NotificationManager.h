@@ -2,6 +2,8 @@
 // Brings the player back: going to the background schedules eight local notifications, from a little under
 // half a day to a little under a week later; coming back removes them, with any already on display.
 // A long-lived service on the Services template; it survives scene loads.
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "game/foundation/SingletonBehaviour.h"
@@ -30,6 +32,9 @@ class NotificationManager : public SingletonBehaviour<NotificationManager> {
 
   const std::string& channelId() const { return _channelId; }
 
+  // "8 notifications scheduled, the first in 11 h 54 min": what one departure left scheduled.
+  static std::string ScheduleSummary(int count, std::optional<std::chrono::seconds> first);
+
  private:
   std::string _channelId = "regularly";
   NotificationContent _push12 = DefaultContent();
@@ -42,6 +47,10 @@ class NotificationManager : public SingletonBehaviour<NotificationManager> {
   NotificationContent _push168 = DefaultContent();
 
   static NotificationContent DefaultContent();
+
+  // What the current departure has scheduled so far, for its summary line.
+  int _scheduledCount = 0;
+  std::optional<std::chrono::seconds> _firstDelay;
 };
 
 }  // namespace wc

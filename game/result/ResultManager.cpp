@@ -57,7 +57,7 @@ void ResultManager::GoNextLevel() {
   if (isAlreadyClickedNextBtn) return;
   isAlreadyClickedNextBtn = true;
 
-  {
+  try {
     // The level and its coins are stored together: a crash between the two writes must not leave a cleared
     // level unpaid (or paid twice once it is played again).
     prefs::PrefsBatch levelAndCoins(prefs::PlayerPrefs::Store());
@@ -69,6 +69,11 @@ void ResultManager::GoNextLevel() {
       Log::Error("ResultManager: no TotalCoinObserver in the scene; the level's coins were not paid");
     }
     levelAndCoins.Commit();
+  } catch (const prefs::PrefsError& e) {
+    // Neither is stored: the player goes on and meets this customer again, rather than stay on this screen.
+    Log::Error(std::string("ResultManager: the cleared level and its coins could not be saved, so the level "
+                           "will be played again: ") + e.what());
+    if (TotalCoinObserver* coins = TotalCoinObserver::Singleton.Get()) coins->Reload();
   }
   if (SceneTransition* transition = SceneTransition::Singleton.Get()) transition->Play();
   ShowInterstitialIfNeed();
@@ -112,12 +117,19 @@ void ResultManager::OnInterstitialClosed() {
   _waitingForInterstitial = false;
   // The event goes first and the count after it: stopped in between, the count has not moved, and the next
   // close posts the same count again, which the analytics outbox (keyed by count) records only once.
-  const int shown = InterstitialShowTimes::Value();
-  // At its largest value the count stays there, and its event is that count again.
-  const int times = std::min(shown + 1, InterstitialShowTimes::MAX_VALUE);
-  if (times == shown) Log::Warning("ResultManager: InterstitialShowTimes is at its largest value and stays there");
-  if (FirebaseEventSender* sender = FirebaseEventSender::Instance()) sender->PostEventOnINSTShownIfNeed(times);
-  InterstitialShowTimes::SetValue(times);
+  // The count is read and written in one transaction, so no other writer's count is overwritten.
+  try {
+    prefs::PrefsBatch count(prefs::PlayerPrefs::Store());
+    const int shown = InterstitialShowTimes::Value();
+    // At its largest value the count stays there, and its event is that count again.
+    const int times = std::min(shown + 1, InterstitialShowTimes::MAX_VALUE);
+    if (times == shown) Log::Warning("ResultManager: InterstitialShowTimes is at its largest value and stays there");
+    if (FirebaseEventSender* sender = FirebaseEventSender::Instance()) sender->PostEventOnINSTShownIfNeed(times);
+    InterstitialShowTimes::SetValue(times);
+    count.Commit();
+  } catch (const prefs::PrefsError& e) {
+    Log::Error(std::string("ResultManager: the count of interstitials shown could not be saved: ") + e.what());
+  }
   if (InterstitialTimer* timer = InterstitialTimer::Instance()) timer->StartTimer();
   GoNextScene();
 }

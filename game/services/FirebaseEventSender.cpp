@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "game/services/RemoteConfigDataStore.h"
@@ -14,7 +15,7 @@ namespace {
 // of that thing: the same level or count posted again (its step ran again after the game was stopped before
 // the count was stored) is recorded once.
 void Send(const std::string& key, std::string_view name, const std::vector<sdk::Parameter>& parameters = {}) {
-  if (auto service = sdk::AnalyticsService::Current()) {
+  if (auto service = Context::Current().FindShared<sdk::AnalyticsService>()) {
     service->LogEventOnce(key, name, parameters);
   } else {
     Log::Error("No analytics service is installed; the event \"" + std::string(name) + "\" was not sent");

@@ -1,5 +1,6 @@
 #include "game/services/RemoteConfigDataStore.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/SceneManager.h"
@@ -29,7 +30,7 @@ std::function<void(sdk::Task<T>)> RemoteConfigDataStore::WhileAlive(
 
 void RemoteConfigDataStore::Delay_() {
   try {
-    auto service = sdk::RemoteConfigService::Current();
+    auto service = Context::Current().FindShared<sdk::RemoteConfigService>();
     if (!service) throw sdk::TaskError("no remote configuration service is installed");
     auto task = service->CheckAndFixDependenciesAsync();
     service_ = std::move(service);
@@ -86,7 +87,8 @@ void RemoteConfigDataStore::VersionFetchComplete(const sdk::Task<>& fetchTask) {
       return;
     case sdk::LastFetchStatus::Failure:
       if (info.lastFetchFailureReason == sdk::FetchFailureReason::Throttled) {
-        Log::Warning("Fetch throttled until " + sdk::FormatLocalDateTime(info.throttledEndTime));
+        Log::Warning("Fetch throttled until " +
+                     sdk::FormatLocalDateTime(info.throttledEndTime.value_or(std::chrono::system_clock::now())));
       } else if (info.lastFetchFailureReason == sdk::FetchFailureReason::Error) {
         Log::Warning("Fetch failed for unknown reason");
       }

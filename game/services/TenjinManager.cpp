@@ -1,5 +1,6 @@
 #include "game/services/TenjinManager.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "sdk/attribution/AttributionService.h"
@@ -31,7 +32,7 @@ void TenjinManager::OnApplicationPause(bool paused) {
 }
 
 void TenjinManager::Connect() {
-  auto service = sdk::AttributionService::Current();
+  auto service = Context::Current().FindShared<sdk::AttributionService>();
   if (!service) {
     Log::Error("No attribution service is installed; the connect was skipped");
     return;

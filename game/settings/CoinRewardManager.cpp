@@ -23,20 +23,30 @@ void CoinRewardManager::Start() {
 
 void CoinRewardManager::OnInstagramLinkTapped() {
   if (_settingsPanel) _settingsPanel->SetInstagramRewardActive(false);
-  // The reward and its mark are stored together, so a crash between them neither loses it nor pays it twice.
-  prefs::PrefsBatch rewardAndMark(prefs::PlayerPrefs::Store());
-  if (!InstagramFollowButtonTapped::Value()) {
-    TotalCoinObserver* coins = TotalCoinObserver::Singleton.Get();
-    if (!coins) {
-      // Marking the reward as paid here would lose it for good: leave it owed for a scene that holds a balance.
-      Log::Error("CoinRewardManager: no TotalCoinObserver in this scene, the follow reward stays unpaid");
-      return;
+  bool paid = false;
+  try {
+    // The reward and its mark are stored together, so a crash between them neither loses it nor pays it twice.
+    prefs::PrefsBatch rewardAndMark(prefs::PlayerPrefs::Store());
+    if (!InstagramFollowButtonTapped::Value()) {
+      TotalCoinObserver* coins = TotalCoinObserver::Singleton.Get();
+      if (!coins) {
+        // Marking the reward as paid here would lose it for good: leave it owed for a scene that holds a balance.
+        Log::Error("CoinRewardManager: no TotalCoinObserver in this scene, the follow reward stays unpaid");
+        return;
+      }
+      coins->Add(INSTA_RWD);
+      paid = true;
     }
-    coins->Add(INSTA_RWD);
-    Log::Info("CoinRewardManager: follow reward of " + std::to_string(INSTA_RWD) + " coins paid");
+    InstagramFollowButtonTapped::SetValue(true);
+    rewardAndMark.Commit();
+  } catch (const prefs::PrefsError& e) {
+    // Still owed: the reward shows again, and the next tap tries once more.
+    Log::Error(std::string("CoinRewardManager: the follow reward could not be saved and stays unpaid: ") + e.what());
+    if (TotalCoinObserver* coins = TotalCoinObserver::Singleton.Get()) coins->Reload();
+    if (_settingsPanel) _settingsPanel->SetInstagramRewardActive(!InstagramFollowButtonTapped::Value());
+    return;
   }
-  InstagramFollowButtonTapped::SetValue(true);
-  rewardAndMark.Commit();
+  if (paid) Log::Info("CoinRewardManager: follow reward of " + std::to_string(INSTA_RWD) + " coins paid");
 }
 
 }  // namespace wc

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -76,7 +77,7 @@ void OurGamesVideoClip::OpenURL() {
     Log::Error("OurGamesVideoClip on \"" + gameObject().name + "\" has no promoted game to open");
     return;
   }
-  links::CurrentLinkOpener().OpenURL(_ourGameDatas[static_cast<std::size_t>(index)].URL());
+  Context::Current().Get<links::LinkOpener>().OpenURL(_ourGameDatas[static_cast<std::size_t>(index)].URL());
 }
 
 }  // namespace wc

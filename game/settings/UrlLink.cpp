@@ -1,11 +1,12 @@
 #include "game/settings/UrlLink.h"
 
+#include "engine/core/Context.h"
 #include "sdk/links/LinkOpener.h"
 
 namespace wc {
 
 void UrlLink::OnClick() {
-  links::CurrentLinkOpener().OpenURL(_url);
+  Context::Current().Get<links::LinkOpener>().OpenURL(_url);
   OnClickLink.Invoke();
 }
 

@@ -8,8 +8,6 @@
 namespace wc::sdk {
 namespace {
 
-std::shared_ptr<AdService> gCurrent;
-
 void TraceCall(std::string_view call) { Trace::Record("ads", {{"call", std::string(call)}}); }
 
 }  // namespace
@@ -30,11 +28,6 @@ std::string_view AdFormatName(AdFormat format) {
     case AdFormat::Banner: return "BANNER";
   }
   return "UNKNOWN";
-}
-
-AdEvents& AdEvents::Global() {
-  static AdEvents events;
-  return events;
 }
 
 void AdEvents::Clear() {
@@ -136,9 +129,6 @@ void AdService::DisplayBanner() {
   DoDisplayBanner();
 }
 
-std::shared_ptr<AdService> AdService::Current() { return gCurrent; }
-void AdService::SetCurrent(std::shared_ptr<AdService> service) { gCurrent = std::move(service); }
-
 void AdService::TraceEvent(std::string_view event) { Trace::Record("ads", {{"event", std::string(event)}}); }
 void AdService::TraceEvent(std::string_view event, const AdError& error) {
   Trace::Record("ads", {{"event", std::string(event)}, {"error", error.ToString()}});
@@ -159,10 +149,12 @@ bool IsWellFormedAdAppKey(std::string_view appKey) {
 }
 
 void DefineAdsSettings(Settings& settings) {
-  settings.Define("ads.load_latency_ms", std::int64_t{800}, "Milliseconds an ad takes to load (game time)");
-  settings.Define("ads.fill_rate", 1.0, "Share of ad loads that find an ad, 0 to 1");
-  settings.Define("ads.show_fail_rate", 0.0, "Share of ad shows that fail to display, 0 to 1");
-  settings.Define("ads.close_delay_seconds", 3.0, "Seconds before an interstitial's close button works");
+  settings.Define("ads.load_latency_ms", std::int64_t{800}, "Milliseconds an ad takes to load (game time)",
+                  Settings::Range{0, 600000});
+  settings.Define("ads.fill_rate", 1.0, "Share of ad loads that find an ad, 0 to 1", Settings::Range{0, 1});
+  settings.Define("ads.show_fail_rate", 0.0, "Share of ad shows that fail to display, 0 to 1", Settings::Range{0, 1});
+  settings.Define("ads.close_delay_seconds", 3.0, "Seconds before an interstitial's close button works",
+                  Settings::Range{0, 60});
   settings.Define("ads.inventory", std::string("ads/inventory.json"),
                   "House-ad inventory, a file below the asset folder");
 }

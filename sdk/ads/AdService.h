@@ -1,10 +1,10 @@
 #pragma once
 // The ad mediation service the game shows its advertisements through: initialisation, the three formats
-// (interstitial, rewarded video, banner) and their events. The app installs the service in use with
-// AdService::SetCurrent; the real one is the house-ad network (HouseAdService.h), tests use ScriptedAdService
-// (tests/support/sdk/ads).
+// (interstitial, rewarded video, banner) and their events. The app installs the service in use in the
+// context (found with FindShared<sdk::AdService>()); the real one is the house-ad network (HouseAdService.h),
+// tests use ScriptedAdService (tests/support/sdk/ads).
 //
-// Events are global subscriber lists (AdEvents::Global()) that exist before any service is made or
+// Events are subscriber lists in the context (Get<sdk::AdEvents>()) that exist before any service is made or
 // initialised, so listeners may subscribe at any time. Every event is raised on the main thread. Every call
 // and every event is written to the trace as an "ads" record. Application keys are secrets: no service
 // writes one to a log line, the trace or an error record.
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/Event.h"
 
 namespace wc {
@@ -63,7 +64,7 @@ class AdEvent : public Event<Args...> {
 };
 
 struct AdEvents {
-  static AdEvents& Global();
+  using CreatedOnFirstUse = void;
   // Drops every subscriber (tests start from a clean slate).
   void Clear();
 
@@ -107,9 +108,6 @@ class AdService {
   void LoadBanner(BannerSize size, BannerPosition position);
   void DisplayBanner();
 
-  static std::shared_ptr<AdService> Current();
-  static void SetCurrent(std::shared_ptr<AdService> service);
-
  protected:
   virtual void DoInit(std::string_view appKey, const std::vector<AdFormat>& formats, bool withFormats) = 0;
   virtual void DoValidateIntegration() = 0;
@@ -125,11 +123,11 @@ class AdService {
   virtual void DoLoadBanner(BannerSize size, BannerPosition position) = 0;
   virtual void DoDisplayBanner() = 0;
 
-  // Raises one of AdEvents::Global()'s events with its trace record (the event's name and its argument).
+  // Raises one of the context's AdEvents with its trace record (the event's name and its argument).
   // Implementations call it on the main thread: Raise(&AdEvents::interstitialLoadFailed, error).
   template <class... Args, class... Values>
   static void Raise(AdEvent<Args...> AdEvents::*event, const Values&... values) {
-    const AdEvent<Args...>& raised = AdEvents::Global().*event;
+    const AdEvent<Args...>& raised = Context::Current().Get<AdEvents>().*event;
     TraceEvent(raised.traceName(), values...);
     raised.Invoke(values...);
   }

@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/video/VideoDecoder.h"
-#include "sdk/ads/HouseAdOverlay.h"
 #include "sdk/links/LinkOpener.h"
 
 namespace wc::sdk {
@@ -44,22 +43,27 @@ HouseAdOptions HouseAdOptions::FromSettings(const Settings& settings) {
   return o;
 }
 
-HouseAdService::HouseAdService(HouseAdOptions options) : options_(std::move(options)), random_(options_.seed) {
+HouseAdService::HouseAdService(HouseAdOptions options, std::shared_ptr<AdScreen> screen)
+    : options_(std::move(options)), random_(options_.seed), screen_(std::move(screen)) {
   if (!options_.inventoryFile.empty()) inventory_ = AdInventory::Load(options_.inventoryFile);
   for (const std::string& problem : inventory_.problems) Log::Warning("Ad inventory: " + problem);
   if (inventory_.games.empty()) Log::Warning("Ad inventory: no game to promote; every ad load will find nothing");
 }
 
 HouseAdService::~HouseAdService() {
-  // The overlays belong to the engine's persistent scene, which may outlive this service by a moment.
-  if (HouseAdOverlay* o = fullScreen_.Get()) o->Detach();
-  if (HouseAdOverlay* o = banner_.Get()) o->Detach();
+  // The ads on screen may outlive this service by a moment; their hooks call into it.
+  if (screen_) screen_->Detach();
 }
 
-HouseAdOverlay* HouseAdService::FullScreenAd() const { return fullScreen_.Get(); }
-HouseAdOverlay* HouseAdService::Banner() const { return banner_.Get(); }
+bool HouseAdService::Put(const AdScreen::Ad& ad, AdScreen::Hooks hooks, std::string& error) {
+  if (!screen_) {
+    error = "no screen to show the ad on";
+    return false;
+  }
+  return screen_->Show(ad, std::move(hooks), error);
+}
 
-double HouseAdService::Now() const { return Engine::HasCurrent() ? Engine::Current().unscaledFrameTime() : 0.0; }
+double HouseAdService::Now() const { return Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().unscaledFrameTime() : 0.0; }
 
 void HouseAdService::After(double seconds, std::function<void()> run) {
   pending_.push_back({Now() + std::max(0.0, seconds), order_++, std::move(run)});
@@ -116,7 +120,7 @@ void HouseAdService::DoValidateIntegration() {
 
 void HouseAdService::DoOnApplicationPause(bool paused) {
   paused_ = paused;
-  if (HouseAdOverlay* o = fullScreen_.Get()) o->SetPaused(paused);
+  if (screen_) screen_->SetPaused(paused);
 }
 
 const PromotedGame* HouseAdService::PickGame(bool needVideo) {
@@ -155,7 +159,7 @@ void HouseAdService::FinishInterstitialLoad() {
   if (!inventory_.games.empty() && Roll(options_.fillRate)) {
     interstitial_ = Slot::Ready;
     // A ready ad may be shown with its clip: the video decoder gets ready on the work queue meanwhile.
-    if (!inventory_.WithVideo().empty()) VideoDecoder::PrepareInBackground(videoModule_);
+    if (!inventory_.WithVideo().empty() && screen_) screen_->PrepareClips();
     Raise(&AdEvents::interstitialReady);
   } else {
     interstitial_ = Slot::Empty;
@@ -168,7 +172,7 @@ void HouseAdService::DoShowInterstitial() {
     After(0, [] { Raise(&AdEvents::interstitialShowFailed, kNotReady); });
     return;
   }
-  if (fullScreen_) {
+  if (FullScreenShowing()) {
     After(0, [] { Raise(&AdEvents::interstitialShowFailed, kAnotherAdOnScreen); });
     return;
   }
@@ -187,27 +191,24 @@ void HouseAdService::DoShowInterstitial() {
   bool useVideo = game->picture.empty() || (!game->video.empty() && interstitialShows_ % 2 == 1);
   ++interstitialShows_;
   onScreenGame_ = *game;
-  HouseAdOverlay::Hooks hooks;
+  AdScreen::Hooks hooks;
   hooks.closed = [this] { OnInterstitialClosed(); };
   hooks.clicked = [this] {
     if (onScreenGame_) OpenStore(*onScreenGame_);
   };
   std::string error;
-  HouseAdOverlay* overlay =
-      HouseAdOverlay::Show(HouseAdOverlay::Kind::Interstitial, *game, useVideo, static_cast<float>(options_.closeDelaySeconds),
-                           std::move(hooks), error);
-  if (!overlay) {
+  AdScreen::Ad ad{AdScreen::Kind::Interstitial, *game, useVideo, static_cast<float>(options_.closeDelaySeconds)};
+  if (!Put(ad, std::move(hooks), error)) {
+    onScreenGame_.reset();
     Log::Warning("Ad service: the interstitial cannot be shown: " + error);
     AdError failure{kErrorShowFailed, "Show Fail - " + error};
     After(0, [failure] { Raise(&AdEvents::interstitialShowFailed, failure); });
     return;
   }
-  fullScreen_ = Ref<HouseAdOverlay>(overlay);
-  if (paused_) overlay->SetPaused(true);
+  if (paused_) screen_->SetPaused(true);
 }
 
 void HouseAdService::OnInterstitialClosed() {
-  fullScreen_.Reset();
   onScreenGame_.reset();
   Raise(&AdEvents::interstitialClosed);
 }
@@ -223,7 +224,7 @@ void HouseAdService::FinishRewardedLoad() {
   if (rewarded_ != Slot::Loading) return;
   if (!inventory_.WithVideo().empty() && Roll(options_.fillRate)) {
     rewarded_ = Slot::Ready;
-    VideoDecoder::PrepareInBackground(videoModule_);
+    if (screen_) screen_->PrepareClips();
     Raise(&AdEvents::rewardedAvailabilityChanged, true);
   } else {
     // The network tells the game nothing about a rewarded video it could not find; it tries again.
@@ -236,7 +237,7 @@ void HouseAdService::DoShowRewardedVideo() {
     After(0, [] { Raise(&AdEvents::rewardedShowFailed, kNotReady); });
     return;
   }
-  if (fullScreen_) {
+  if (FullScreenShowing()) {
     After(0, [] { Raise(&AdEvents::rewardedShowFailed, kAnotherAdOnScreen); });
     return;
   }
@@ -244,10 +245,10 @@ void HouseAdService::DoShowRewardedVideo() {
   Raise(&AdEvents::rewardedAvailabilityChanged, false);
   const PromotedGame* game = PickGame(true);
   std::string error = game ? std::string() : std::string("no game has a clip");
-  HouseAdOverlay* overlay = nullptr;
+  bool shown = false;
   if (game && !Roll(options_.showFailRate)) {
     onScreenGame_ = *game;
-    HouseAdOverlay::Hooks hooks;
+    AdScreen::Hooks hooks;
     hooks.closed = [this] { OnRewardedClosed(); };
     hooks.ended = [this] { OnRewardedEnded(); };
     hooks.clicked = [this] {
@@ -255,11 +256,11 @@ void HouseAdService::DoShowRewardedVideo() {
       Raise(&AdEvents::rewardedClicked, inventory_.rewardedPlacement);
       OpenStore(*onScreenGame_);
     };
-    overlay = HouseAdOverlay::Show(HouseAdOverlay::Kind::Rewarded, *game, true, 0, std::move(hooks), error);
+    shown = Put({AdScreen::Kind::Rewarded, *game, true, 0}, std::move(hooks), error);
   } else if (game) {
     error = "the ad could not be displayed";
   }
-  if (!overlay) {
+  if (!shown) {
     if (error != "the ad could not be displayed") Log::Warning("Ad service: the rewarded video cannot be shown: " + error);
     onScreenGame_.reset();
     AdError failure{kErrorShowFailed, "Show Fail - " + error};
@@ -267,8 +268,7 @@ void HouseAdService::DoShowRewardedVideo() {
     StartRewardedLoad(0);
     return;
   }
-  fullScreen_ = Ref<HouseAdOverlay>(overlay);
-  if (paused_) overlay->SetPaused(true);
+  if (paused_) screen_->SetPaused(true);
   Raise(&AdEvents::rewardedOpened);
 }
 
@@ -278,7 +278,6 @@ void HouseAdService::OnRewardedEnded() {
 }
 
 void HouseAdService::OnRewardedClosed() {
-  fullScreen_.Reset();
   onScreenGame_.reset();
   Raise(&AdEvents::rewardedClosed);
   StartRewardedLoad(0);
@@ -317,21 +316,17 @@ void HouseAdService::DoDisplayBanner() {
 
 void HouseAdService::ShowBannerNow() {
   if (!bannerGame_) return;
-  if (HouseAdOverlay* old = banner_.Get()) old->Dismiss();
+  if (screen_) screen_->Dismiss(AdScreen::Place::Banner);
   std::string error;
-  HouseAdOverlay* overlay =
-      HouseAdOverlay::Show(HouseAdOverlay::Kind::Banner, *bannerGame_, false, 0, HouseAdOverlay::Hooks{}, error);
-  if (!overlay) {
+  if (!Put({AdScreen::Kind::Banner, *bannerGame_, false, 0}, AdScreen::Hooks{}, error)) {
     Log::Warning("Ad service: the banner cannot be shown: " + error);
-    return;
   }
-  banner_ = Ref<HouseAdOverlay>(overlay);
 }
 
-void HouseAdService::OpenStore(const PromotedGame& game) { links::CurrentLinkOpener().OpenURL(game.store); }
+void HouseAdService::OpenStore(const PromotedGame& game) { Context::Current().Get<links::LinkOpener>().OpenURL(game.store); }
 
-std::shared_ptr<HouseAdService> CreateHouseAdService(const Settings& settings) {
-  return std::make_shared<HouseAdService>(HouseAdOptions::FromSettings(settings));
+std::shared_ptr<HouseAdService> CreateHouseAdService(const Settings& settings, std::shared_ptr<AdScreen> screen) {
+  return std::make_shared<HouseAdService>(HouseAdOptions::FromSettings(settings), std::move(screen));
 }
 
 }  // namespace wc::sdk

@@ -7,10 +7,12 @@
 // Interstitials load on request; a rewarded video loads by itself once the service is initialised and again
 // after each show (availability events tell the game); a banner loads on request and shows when displayed.
 // Each load finds an ad with the probability ads.fill_rate; each show fails to display with the probability
-// ads.show_fail_rate; the random source is seeded, so runs replay.
+// ads.show_fail_rate; the random source is seeded, so runs replay. The ads appear on the AdScreen the app
+// gives the network; without one every show fails.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -18,14 +20,11 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Object.h"
-#include "engine/core/WorkQueue.h"
 #include "sdk/ads/AdInventory.h"
+#include "sdk/ads/AdScreen.h"
 #include "sdk/ads/AdService.h"
 
 namespace wc::sdk {
-
-class HouseAdOverlay;
 
 struct HouseAdOptions {
   double loadLatencySeconds = 0.8;
@@ -47,7 +46,7 @@ class HouseAdService final : public AdService, public EngineModule {
   // Devices that limit ad tracking report this identifier; the house network tracks nobody.
   static constexpr const char* kAdvertiserId = "00000000-0000-0000-0000-000000000000";
 
-  explicit HouseAdService(HouseAdOptions options);
+  HouseAdService(HouseAdOptions options, std::shared_ptr<AdScreen> screen);
   ~HouseAdService() override;
 
   void PollEvents() override;
@@ -55,9 +54,6 @@ class HouseAdService final : public AdService, public EngineModule {
   const AdInventory& inventory() const { return inventory_; }
   const HouseAdOptions& options() const { return options_; }
   bool IsInitialised() const { return initialised_; }
-  // The interstitial or rewarded video on screen, or null.
-  HouseAdOverlay* FullScreenAd() const;
-  HouseAdOverlay* Banner() const;
 
  protected:
   void DoInit(std::string_view appKey, const std::vector<AdFormat>& formats, bool withFormats) override;
@@ -86,6 +82,8 @@ class HouseAdService final : public AdService, public EngineModule {
   void After(double seconds, std::function<void()> run);
   bool Roll(double probability);
   bool Enabled(AdFormat format) const { return initialised_ && formats_.count(format) > 0; }
+  bool FullScreenShowing() const { return screen_ && screen_->Showing(AdScreen::Place::FullScreen); }
+  bool Put(const AdScreen::Ad& ad, AdScreen::Hooks hooks, std::string& error);
   const PromotedGame* PickGame(bool needVideo);
 
   void FinishInterstitialLoad();
@@ -116,13 +114,10 @@ class HouseAdService final : public AdService, public EngineModule {
   int interstitialShows_ = 0;
   std::optional<PromotedGame> bannerGame_;
   std::optional<PromotedGame> onScreenGame_;
-  Ref<HouseAdOverlay> fullScreen_;
-  Ref<HouseAdOverlay> banner_;
-  // Loads the video module ahead of the first clip; ends with the service.
-  WorkQueue videoModule_{"video module"};
+  std::shared_ptr<AdScreen> screen_;
 };
 
-// The house network configured from the settings, its inventory read from the asset folder.
-std::shared_ptr<HouseAdService> CreateHouseAdService(const Settings& settings);
+// The house network configured from the settings, its inventory read from the asset folder, showing on `screen`.
+std::shared_ptr<HouseAdService> CreateHouseAdService(const Settings& settings, std::shared_ptr<AdScreen> screen);
 
 }  // namespace wc::sdk

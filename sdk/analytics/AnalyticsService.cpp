@@ -11,8 +11,6 @@
 namespace wc::sdk {
 namespace {
 
-std::shared_ptr<AnalyticsService> gCurrent;
-
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -119,18 +117,19 @@ void AnalyticsService::LogEventOnce(std::string_view key, std::string_view name,
   Deliver(event);
 }
 
-std::shared_ptr<AnalyticsService> AnalyticsService::Current() { return gCurrent; }
-
-void AnalyticsService::SetCurrent(std::shared_ptr<AnalyticsService> service) { gCurrent = std::move(service); }
-
 void DefineAnalyticsSettings(Settings& settings) {
   settings.Define("analytics.endpoint", std::string(),
                   "Address (http or https) that receives analytics batches as JSON; empty keeps events in the outbox");
-  settings.Define("analytics.timeout_seconds", 10.0, "Longest wait for one analytics upload");
-  settings.Define("analytics.batch_size", std::int64_t{100}, "Most events sent in one upload");
-  settings.Define("analytics.outbox_limit", std::int64_t{100000}, "Most events kept in the outbox; the oldest go first");
-  settings.Define("analytics.retry_initial_seconds", 1.0, "Wait before the first retry of a failed upload");
-  settings.Define("analytics.retry_max_seconds", 300.0, "Longest wait between retries of a failed upload");
+  settings.Define("analytics.timeout_seconds", 10.0, "Longest wait for one analytics upload",
+                  Settings::Range{0.1, 600});
+  settings.Define("analytics.batch_size", std::int64_t{100}, "Most events sent in one upload",
+                  Settings::Range{1, 10000});
+  settings.Define("analytics.outbox_limit", std::int64_t{100000}, "Most events kept in the outbox; the oldest go first",
+                  Settings::Range{1, 10000000});
+  settings.Define("analytics.retry_initial_seconds", 1.0, "Wait before the first retry of a failed upload",
+                  Settings::Range{0.01, 3600});
+  settings.Define("analytics.retry_max_seconds", 300.0, "Longest wait between retries of a failed upload",
+                  Settings::Range{0.01, 86400});
 }
 
 }  // namespace wc::sdk

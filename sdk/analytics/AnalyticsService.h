@@ -1,7 +1,7 @@
 #pragma once
 // The analytics service the game reports to: an event by name, with or without text parameters. Every
 // event is checked against the usual analytics rules first; one that breaks them is dropped with a warning
-// naming the rule. The app installs the service in use with AnalyticsService::SetCurrent.
+// naming the rule. The app installs the service in use in the context.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -53,9 +53,6 @@ class AnalyticsService {
   // Before the app lets go of the service: sends nothing new and waits at most `grace` for an answer that is
   // on its way. Main thread.
   virtual void FinishUploads(std::chrono::milliseconds /*grace*/) {}
-
-  static std::shared_ptr<AnalyticsService> Current();
-  static void SetCurrent(std::shared_ptr<AnalyticsService> service);
 
  protected:
   // Receives each event that passed the rules.

@@ -1,7 +1,7 @@
 #pragma once
 // The install-attribution service: get the shared client for an API key, and connect, which tells the
 // service the application is running. The key is a secret: nothing here writes it to a log line, a file
-// or an error message. The app installs the service in use with AttributionService::SetCurrent.
+// or an error message. The app installs the service in use in the context.
 #include <chrono>
 #include <memory>
 #include <string_view>
@@ -28,8 +28,6 @@ class AttributionService {
   // on its way. Main thread.
   virtual void FinishUploads(std::chrono::milliseconds /*grace*/) {}
 
-  static std::shared_ptr<AttributionService> Current();
-  static void SetCurrent(std::shared_ptr<AttributionService> service);
 };
 
 // 32 upper-case letters and digits.

@@ -2,17 +2,6 @@
 
 #include "engine/core/Settings.h"
 
-namespace wc::haptics {
-namespace {
-NoHaptics gNone;
-HapticsService* gCurrent = nullptr;
-}  // namespace
-
-HapticsService& CurrentHaptics() { return gCurrent ? *gCurrent : gNone; }
-void SetCurrentHaptics(HapticsService* service) { gCurrent = service; }
-
-}  // namespace wc::haptics
-
 namespace wc {
 void DefineHapticsSettings(Settings& settings) {
   settings.Define("haptics.rumble", true, "Rumble connected game controllers for haptic impacts");

@@ -1,6 +1,8 @@
 #pragma once
-// Short haptic impacts. The game reaches the current service through CurrentHaptics(); with none set,
-// impacts do nothing.
+// Short haptic impacts. The game reaches the service in use through
+// Context::Current().Get<haptics::HapticsService>(); with none installed, impacts do nothing.
+#include "engine/core/Context.h"
+
 namespace wc {
 class Settings;
 }
@@ -9,8 +11,11 @@ namespace wc::haptics {
 
 enum class ImpactStyle { Light, Medium, Heavy };
 
+class NoHaptics;
+
 class HapticsService {
  public:
+  using CreatedOnFirstUse = NoHaptics;  // the stand-in while no service is installed
   virtual ~HapticsService() = default;
   virtual void Impact(ImpactStyle style) = 0;
 };
@@ -20,9 +25,6 @@ class NoHaptics final : public HapticsService {
  public:
   void Impact(ImpactStyle) override {}
 };
-
-HapticsService& CurrentHaptics();
-void SetCurrentHaptics(HapticsService* service);
 
 }  // namespace wc::haptics
 

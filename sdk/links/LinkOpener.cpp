@@ -35,19 +35,13 @@ std::string Printable(std::string_view url) {
   return out + "\"";
 }
 
-class AbsentLinkOpener final : public LinkOpener {
- public:
-  bool OpenURL(const std::string& url) override {
-    if (!CheckOpenable(url)) return false;
-    Log::Warning("No link handler is set up; " + Printable(url) + " is not opened.");
-    return false;
-  }
-};
-
-AbsentLinkOpener gAbsent;
-LinkOpener* gCurrent = nullptr;
-
 }  // namespace
+
+bool AbsentLinkOpener::OpenURL(const std::string& url) {
+  if (!CheckOpenable(url)) return false;
+  Log::Warning("No link handler is set up; " + Printable(url) + " is not opened.");
+  return false;
+}
 
 std::string RefusalReason(std::string_view url) {
   if (url.size() > kMaxUrlBytes) return "the address is too long";
@@ -75,9 +69,6 @@ bool CheckOpenable(std::string_view url) {
   Log::Warning("Refused to open " + Printable(url) + ": " + reason + ".");
   return false;
 }
-
-LinkOpener& CurrentLinkOpener() { return gCurrent ? *gCurrent : gAbsent; }
-void SetCurrentLinkOpener(LinkOpener* opener) { gCurrent = opener; }
 
 }  // namespace wc::links
 

@@ -1,8 +1,10 @@
 #pragma once
 // Opening a web address with the desktop's handler. Only http and https addresses are opened; anything else
-// is refused with a warning. The game reaches the current opener through CurrentLinkOpener().
+// is refused with a warning. The game reaches the opener in use through Context::Current().Get<links::LinkOpener>().
 #include <string>
 #include <string_view>
+
+#include "engine/core/Context.h"
 
 namespace wc {
 class Settings;
@@ -10,8 +12,12 @@ class Settings;
 
 namespace wc::links {
 
+class AbsentLinkOpener;
+
 class LinkOpener {
  public:
+  // Until an opener is installed, a stand-in that checks the address and logs that no handler is set up.
+  using CreatedOnFirstUse = AbsentLinkOpener;
   virtual ~LinkOpener() = default;
   // True when the address was handed to the handler.
   virtual bool OpenURL(const std::string& url) = 0;
@@ -23,10 +29,10 @@ std::string RefusalReason(std::string_view url);
 // Logs the refusal warning when `url` must not be opened; true when it may.
 bool CheckOpenable(std::string_view url);
 
-// The opener the game uses; until one is set, a stand-in that checks the address and logs that no handler is
-// set up.
-LinkOpener& CurrentLinkOpener();
-void SetCurrentLinkOpener(LinkOpener* opener);
+class AbsentLinkOpener final : public LinkOpener {
+ public:
+  bool OpenURL(const std::string& url) override;
+};
 
 }  // namespace wc::links
 

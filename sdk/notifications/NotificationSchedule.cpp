@@ -1,7 +1,9 @@
 #include "sdk/notifications/NotificationSchedule.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -36,6 +38,14 @@ int NotificationSchedule::Add(const Notification& notification, const std::strin
     return -1;
   }
   NotificationEntry entry{TakeId(), channelId, notification};
+  WallTime& fire = entry.notification.fireTime;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(fire.time_since_epoch()).count();
+  const auto kept = std::clamp<std::int64_t>(ms, 0, kLatestFireTimeMs);
+  if (kept != ms) {
+    Log::Warning("Notifications: the fire time of \"" + notification.title + "\" (" + std::to_string(ms) +
+                 " ms after 1970) is outside what the schedule keeps; it is set to " + std::to_string(kept));
+    fire = WallTime(std::chrono::duration_cast<WallClock::duration>(std::chrono::milliseconds(kept)));
+  }
   scheduled_.push_back(std::move(entry));
   return scheduled_.back().id;
 }

@@ -19,10 +19,15 @@ struct DisplayedNotification {
 
 class NotificationSchedule {
  public:
+  // Fire times are kept between the epoch and this (system_clock counts nanoseconds in 64 bits), so that
+  // every stored time reads back, whatever the clock said when it was scheduled.
+  static constexpr std::int64_t kLatestFireTimeMs = 9'000'000'000'000;
+
   void RegisterChannel(const NotificationChannel& channel);
   const NotificationChannel* FindChannel(const std::string& id) const;
 
-  // Adds a scheduled notification; -1 (and a warning) when the channel is unknown.
+  // Adds a scheduled notification; -1 (and a warning) when the channel is unknown. A fire time outside the
+  // storable range (a clock set before 1970) is brought to its nearest end, with a warning.
   int Add(const Notification& notification, const std::string& channelId);
   // Moves every notification whose fire time has come to the displayed list and returns them, earliest first.
   std::vector<NotificationEntry> TakeDue(WallTime now);

@@ -3,37 +3,18 @@
 #include "engine/core/Log.h"
 
 namespace wc::notifications {
-namespace {
+void AbsentNotificationService::RegisterChannel(const NotificationChannel&) { SayOnce(); }
 
-class AbsentNotificationService final : public NotificationService {
- public:
-  void RegisterChannel(const NotificationChannel&) override { SayOnce(); }
-  int SendNotification(const Notification&, const std::string&) override {
-    SayOnce();
-    return -1;
-  }
-  void CancelAllDisplayedNotifications() override {}
-  void CancelAllScheduledNotifications() override {}
-  std::optional<NotificationEntry> GetLastNotificationIntent() override { return std::nullopt; }
-  WallTime Now() const override { return WallClock::now(); }
+int AbsentNotificationService::SendNotification(const Notification&, const std::string&) {
+  SayOnce();
+  return -1;
+}
 
- private:
-  void SayOnce() {
-    if (said_) return;
-    said_ = true;
-    Log::Warning("No notification service is set up; notifications are not scheduled.");
-  }
-  bool said_ = false;
-};
-
-AbsentNotificationService gAbsent;
-NotificationService* gCurrent = nullptr;
-
-}  // namespace
-
-NotificationService& CurrentNotificationService() { return gCurrent ? *gCurrent : gAbsent; }
-
-void SetCurrentNotificationService(NotificationService* service) { gCurrent = service; }
+void AbsentNotificationService::SayOnce() {
+  if (said_) return;
+  said_ = true;
+  Log::Warning("No notification service is set up; notifications are not scheduled.");
+}
 
 std::string UnknownChannelMessage(const std::string& channelId) {
   return "The notification channel \"" + channelId + "\" is not registered; the notification is not scheduled.";

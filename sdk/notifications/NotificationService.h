@@ -1,12 +1,15 @@
 #pragma once
 // Local notifications: channels, notifications scheduled for a wall-clock time, and the notification that
-// opened the game. The game reaches the current service through CurrentNotificationService(); the app sets
-// the desktop one, tests a scripted one.
+// opened the game. The game reaches the service in use through
+// Context::Current().Get<notifications::NotificationService>(); the app installs the desktop one, tests a scripted
+// one, and until one is installed a stand-in schedules nothing and says so once.
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Context.h"
 
 namespace wc::notifications {
 
@@ -47,8 +50,11 @@ struct NotificationEntry {
   Notification notification;
 };
 
+class AbsentNotificationService;
+
 class NotificationService {
  public:
+  using CreatedOnFirstUse = AbsentNotificationService;  // the stand-in while no service is installed
   virtual ~NotificationService() = default;
 
   // Registers or updates a channel; notifications are only sent on registered channels.
@@ -63,10 +69,20 @@ class NotificationService {
   virtual WallTime Now() const = 0;
 };
 
-// The service the game uses. Until one is set, a stand-in that schedules nothing and says so once.
-NotificationService& CurrentNotificationService();
-// `service` must outlive its use; nullptr restores the stand-in.
-void SetCurrentNotificationService(NotificationService* service);
+// Schedules nothing and warns once that no service is set up.
+class AbsentNotificationService final : public NotificationService {
+ public:
+  void RegisterChannel(const NotificationChannel&) override;
+  int SendNotification(const Notification&, const std::string&) override;
+  void CancelAllDisplayedNotifications() override {}
+  void CancelAllScheduledNotifications() override {}
+  std::optional<NotificationEntry> GetLastNotificationIntent() override { return std::nullopt; }
+  WallTime Now() const override { return WallClock::now(); }
+
+ private:
+  void SayOnce();
+  bool said_ = false;
+};
 
 // "<id>": refusing a notification for an unknown channel, worded the same by every service.
 std::string UnknownChannelMessage(const std::string& channelId);

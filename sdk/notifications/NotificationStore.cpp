@@ -16,8 +16,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int kFormatVersion = 1;
-// system_clock counts nanoseconds in 64 bits: later than this does not fit.
-constexpr std::int64_t kLatestFireTimeMs = 9'000'000'000'000;
+constexpr std::int64_t kLatestFireTimeMs = NotificationSchedule::kLatestFireTimeMs;
 
 const char* ImportanceName(Importance i) {
   switch (i) {

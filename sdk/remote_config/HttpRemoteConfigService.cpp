@@ -164,7 +164,7 @@ class HttpRemoteConfigService final : public RemoteConfigService {
   // On the worker. The task ends here, or once the server's answer has come back to the main thread and been
   // read on the worker (TakeAnswer); the hold goes with it.
   void Fetch(TaskCompletionSource<>& source, std::chrono::seconds cacheExpiration, const HoldToken& hold) {
-    auto now = Clock::now();
+    auto now = options_.clock();
     {
       std::lock_guard lock(mutex_);
       // A zero expiration always asks the server; any other never asks more often than the minimum interval.
@@ -178,7 +178,7 @@ class HttpRemoteConfigService final : public RemoteConfigService {
         source.SetResult();
         return Release(hold);
       }
-      if (now < info_.throttledEndTime) {
+      if (info_.throttledEndTime && now < *info_.throttledEndTime) {
         FailLocked(FetchFailureReason::Throttled);
         source.SetException("fetches are throttled");
         return Release(hold);
@@ -212,7 +212,7 @@ class HttpRemoteConfigService final : public RemoteConfigService {
 
   void TakeAnswer(TaskCompletionSource<>& source, HttpResponse response) {
     if (response.status == 429) {
-      auto end = ParseRetryAfter(response.retryAfter, Clock::now()).value_or(Clock::now() + kDefaultThrottle);
+      auto end = ParseRetryAfter(response.retryAfter, options_.clock()).value_or(options_.clock() + kDefaultThrottle);
       std::lock_guard lock(mutex_);
       info_.throttledEndTime = end;
       FailLocked(FetchFailureReason::Throttled);
@@ -237,7 +237,7 @@ class HttpRemoteConfigService final : public RemoteConfigService {
       fetched_ = std::move(*entries);
       info_.lastFetchStatus = LastFetchStatus::Success;
       info_.lastFetchFailureReason = FetchFailureReason::Invalid;
-      info_.fetchTime = Clock::now();
+      info_.fetchTime = options_.clock();
     }
     source.SetResult();
   }

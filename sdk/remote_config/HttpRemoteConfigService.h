@@ -3,6 +3,7 @@
 // document when no address is set, and keeps the activated values in the data folder for the next run.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ struct HttpRemoteConfigOptions {
   std::shared_ptr<ClockHold> clockHold;
   // Null: the platform's client, made when there is an address.
   std::shared_ptr<HttpClient> http;
+  // The wall clock fetch times and throttles are measured on; tests set it anywhere, 1969 included.
+  std::function<std::chrono::system_clock::time_point()> clock = [] { return std::chrono::system_clock::now(); };
 };
 
 std::shared_ptr<RemoteConfigService> CreateHttpRemoteConfigService(HttpRemoteConfigOptions options);

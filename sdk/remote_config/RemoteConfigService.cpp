@@ -11,8 +11,6 @@
 
 namespace wc::sdk {
 namespace {
-std::shared_ptr<RemoteConfigService> gCurrent;
-
 std::string Trimmed(std::string_view text) {
   auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
   while (!text.empty() && isSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -67,17 +65,15 @@ std::string ConfigDefaultText(const ConfigDefault& value) {
   return std::visit(Visitor{}, value);
 }
 
-std::shared_ptr<RemoteConfigService> RemoteConfigService::Current() { return gCurrent; }
-
-void RemoteConfigService::SetCurrent(std::shared_ptr<RemoteConfigService> service) { gCurrent = std::move(service); }
-
 void DefineRemoteConfigSettings(Settings& settings) {
   settings.Define("remote_config.url", std::string(),
                   "Address (http or https) of the remote configuration document {\"entries\": {...}}; empty serves "
                   "the bundled assets/config/remote_config.json");
-  settings.Define("remote_config.timeout_seconds", 10.0, "Longest wait for one remote configuration fetch");
+  settings.Define("remote_config.timeout_seconds", 10.0, "Longest wait for one remote configuration fetch",
+                  Settings::Range{0.1, 600});
   settings.Define("remote_config.minimum_fetch_interval_seconds", std::int64_t{43200},
-                  "Age below which a fetch with a non-zero cache expiration is served from the last fetch");
+                  "Age below which a fetch with a non-zero cache expiration is served from the last fetch",
+                  Settings::Range{0, 31536000});
 }
 
 }  // namespace wc::sdk

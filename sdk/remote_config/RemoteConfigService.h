@@ -1,11 +1,12 @@
 #pragma once
 // The remote configuration service the game tunes itself from: a dependency check, registered defaults,
 // fetch, last-fetch information, activation and typed reads. The service works on its own work queue; the
-// continuations of its tasks run on the main thread. The app installs the service in use with
-// RemoteConfigService::SetCurrent.
+// continuations of its tasks run on the main thread. The app installs the service in use in the
+// context.
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,8 +40,9 @@ enum class FetchFailureReason { Invalid, Throttled, Error };
 struct ConfigInfo {
   LastFetchStatus lastFetchStatus = LastFetchStatus::Success;
   FetchFailureReason lastFetchFailureReason = FetchFailureReason::Invalid;
-  // Until when the server refuses fetches; the epoch when it never did.
-  std::chrono::system_clock::time_point throttledEndTime{};
+  // Until when the server refuses fetches; nothing when it never did (no throttle is no deadline, whatever
+  // the clock says: a clock set before 1970 is not "throttled until 1970").
+  std::optional<std::chrono::system_clock::time_point> throttledEndTime;
   // When the last successful fetch arrived; the epoch before the first one.
   std::chrono::system_clock::time_point fetchTime{};
 };
@@ -88,8 +90,6 @@ class RemoteConfigService {
   virtual ConfigValue GetValue(const std::string& key) const = 0;
 
   // The service the game uses; empty until the app or a test installs one. Main thread.
-  static std::shared_ptr<RemoteConfigService> Current();
-  static void SetCurrent(std::shared_ptr<RemoteConfigService> service);
 };
 
 // Declares the remote_config.* settings.

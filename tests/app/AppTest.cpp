@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,7 +12,10 @@
 #include <unistd.h>
 
 #include "app/CoreDumps.h"
+#include "app/Boot.h"
+#include "app/DataFolderLock.h"
 #include "app/PrefsCommand.h"
+#include "app/RunOptions.h"
 #include "engine/core/Settings.h"
 
 namespace wc::testing {
@@ -87,6 +93,53 @@ TEST(SettingsTest, NumbersThatAreNotFiniteAreRefused) {
   EXPECT_DOUBLE_EQ(s.GetDouble("analytics.timeout_seconds"), 10.0);
   s.SetFromText("analytics.timeout_seconds", "2.5", "--set");
   EXPECT_DOUBLE_EQ(s.GetDouble("analytics.timeout_seconds"), 2.5);
+}
+
+// Every number the game reads from its settings has a range, and its default lies inside it.
+TEST(SettingsTest, EveryNumberSettingHasARange) {
+  Settings s;
+  app::DefineAllSettings(s);
+  int numbers = 0;
+  for (const auto& [key, entry] : s.entries()) {
+    if (entry.defaultValue.index() != 1 && entry.defaultValue.index() != 2) continue;
+    ++numbers;
+    EXPECT_TRUE(entry.range.has_value()) << key;
+    EXPECT_FALSE(Settings::RangeText(entry).empty()) << key;
+  }
+  EXPECT_GT(numbers, 10);
+}
+
+// Without HOME and XDG_DATA_HOME the save data goes below the home the password database names, never below
+// the working folder.
+TEST(FoldersTest, WithoutHomeTheDataFolderIsInThePasswordDatabasesHome) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::string savedXdg = xdg ? xdg : "";
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_DATA_HOME");
+  const passwd* entry = ::getpwuid(::getuid());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(app::ResolveDataDir(std::nullopt),
+            std::filesystem::path(entry->pw_dir) / ".local/share" / "wendlecove");
+  if (home) ::setenv("HOME", savedHome.c_str(), 1);
+  if (xdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
+
+// The lock is the open file's: a second holder in the same process is refused like another process, and the
+// lock is free again as soon as the first lets go.
+TEST(DataFolderLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
+  auto dir = FreshDir("lock");
+  {
+    app::DataFolderLock first(dir);
+    ASSERT_TRUE(first.held()) << first.error();
+    app::DataFolderLock second(dir);
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(second.error(), "another copy of the game is already running on the data folder " + dir.string() +
+                                  " (process " + std::to_string(::getpid()) + ")");
+  }
+  app::DataFolderLock again(dir);
+  EXPECT_TRUE(again.held()) << again.error();
 }
 
 TEST(PrefsCommandTest, SetGetListDelete) {

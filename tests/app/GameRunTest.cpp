@@ -12,6 +12,7 @@
 #include "app/Boot.h"
 #include "app/GameRun.h"
 #include "app/GameSession.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefsStore.h"
@@ -42,7 +43,7 @@ std::string ReadBytes(const std::filesystem::path& path) {
 class GameRunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Settings& settings = Settings::Global();
+    Settings& settings = Context::Current().Get<Settings>();
     app::DefineAllSettings(settings);
     settings.SetFromText("engine.random_seed", "7", "test");
     // No desktop notification service on a test machine; the schedule is still kept on disk.
@@ -145,7 +146,7 @@ TEST_F(GameRunTest, AFailureWhileTheServicesAreMadeEndsTheRunWithItsCause) {
   if (child == 0) {
     Log::SetConsoleEnabled(false);
     LogCapture log;
-    Settings& settings = Settings::Global();
+    Settings& settings = Context::Current().Get<Settings>();
     settings = Settings();
     settings.Define("engine.first_scene", std::string("LoadingScene"), "scene a run starts in");
     sdk::DefineRemoteConfigSettings(settings);  // the first service is made, the second cannot be
@@ -160,7 +161,7 @@ TEST_F(GameRunTest, AFailureWhileTheServicesAreMadeEndsTheRunWithItsCause) {
       _exit(99);  // escaped the run, as it would escape main
     }
     const bool logged = log.ContainsSubstring("unknown setting 'analytics.endpoint'");
-    const bool withdrawn = sdk::RemoteConfigService::Current() == nullptr;
+    const bool withdrawn = Context::Current().FindShared<sdk::RemoteConfigService>() == nullptr;
     bool storeReleased = false;
     try {
       prefs::PlayerPrefs::Store();

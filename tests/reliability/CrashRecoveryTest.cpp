@@ -14,6 +14,7 @@
 
 #include "app/Boot.h"
 #include "app/GameRun.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -33,7 +34,7 @@ int RunInChild(const fs::path& dataDir, const fs::path& traceFile, int levels, c
   pid_t pid = fork();
   if (pid == 0) {
     Log::SetConsoleEnabled(false);
-    Settings& settings = Settings::Global();
+    Settings& settings = Context::Current().Get<Settings>();
     app::DefineAllSettings(settings);
     settings.SetFromText("engine.random_seed", "7", "test");
     settings.SetFromText("notifications.desktop", "false", "test");
@@ -178,8 +179,8 @@ TEST_P(KilledAroundAnEvent, EveryCountHasExactlyOneEvent) {
                        [point] {
                          Log::AddListener([point](LogLevel, std::string_view text) {
                            if (!text.starts_with("Autoplay: ") || text.starts_with("Autoplay: done")) return;
-                           sdk::AnalyticsService::SetCurrent(std::make_shared<KillAroundEvent>(
-                               sdk::AnalyticsService::Current(), point.event, point.parameters, point.afterStore));
+                           Context::Current().Install<sdk::AnalyticsService>(std::make_shared<KillAroundEvent>(
+                               Context::Current().FindShared<sdk::AnalyticsService>(), point.event, point.parameters, point.afterStore));
                          });
                        }),
             SIGKILL)

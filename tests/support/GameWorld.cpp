@@ -1,6 +1,7 @@
 #include "tests/support/GameWorld.h"
 
 #include "app/Boot.h"
+#include "engine/core/Context.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/PointerInput.h"
 
@@ -11,23 +12,23 @@ ScriptedServices::ScriptedServices()
       analytics(std::make_shared<sdk::ScriptedAnalyticsService>()),
       attribution(std::make_shared<sdk::ScriptedAttributionService>()),
       ads(std::make_shared<sdk::ScriptedAdService>()) {
-  sdk::RemoteConfigService::SetCurrent(remoteConfig);
-  sdk::AnalyticsService::SetCurrent(analytics);
-  sdk::AttributionService::SetCurrent(attribution);
-  sdk::AdService::SetCurrent(ads);
-  notifications::SetCurrentNotificationService(&notifications);
-  links::SetCurrentLinkOpener(&links);
-  haptics::SetCurrentHaptics(&haptics);
+  Context::Current().Install<sdk::RemoteConfigService>(remoteConfig);
+  Context::Current().Install<sdk::AnalyticsService>(analytics);
+  Context::Current().Install<sdk::AttributionService>(attribution);
+  Context::Current().Install<sdk::AdService>(ads);
+  Context::Current().Install<notifications::NotificationService>(&notifications);
+  Context::Current().Install<links::LinkOpener>(&links);
+  Context::Current().Install<haptics::HapticsService>(&haptics);
 }
 
 ScriptedServices::~ScriptedServices() {
-  haptics::SetCurrentHaptics(nullptr);
-  links::SetCurrentLinkOpener(nullptr);
-  notifications::SetCurrentNotificationService(nullptr);
-  sdk::AdService::SetCurrent(nullptr);
-  sdk::AttributionService::SetCurrent(nullptr);
-  sdk::AnalyticsService::SetCurrent(nullptr);
-  sdk::RemoteConfigService::SetCurrent(nullptr);
+  Context::Current().Remove<haptics::HapticsService>();
+  Context::Current().Remove<links::LinkOpener>();
+  Context::Current().Remove<notifications::NotificationService>();
+  Context::Current().Remove<sdk::AdService>();
+  Context::Current().Remove<sdk::AttributionService>();
+  Context::Current().Remove<sdk::AnalyticsService>();
+  Context::Current().Remove<sdk::RemoteConfigService>();
 }
 
 GameWorld::GameWorld() {

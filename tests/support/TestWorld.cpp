@@ -1,24 +1,25 @@
 #include "tests/support/TestWorld.h"
 
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 
 namespace wc::testing {
 
 TestWorld::TestWorld(EngineOptions options) {
   Log::SetConsoleEnabled(false);
   store_ = prefs::PrefsStore::OpenInMemory();
-  prefs::PlayerPrefs::SetStore(store_.get());
+  Context::Current().Install<prefs::PrefsStore>(store_.get());
   options.headless = true;
   engine_ = std::make_unique<Engine>(options);
   files_ = std::make_shared<SceneFiles>(Assets::Root());
-  SceneFiles::SetCurrent(files_.get());
+  Context::Current().Install<SceneFiles>(files_.get());
   engine_->SetSceneSource(files_);
 }
 
 TestWorld::~TestWorld() {
   engine_.reset();
-  SceneFiles::SetCurrent(nullptr);
-  prefs::PlayerPrefs::SetStore(nullptr);
+  Context::Current().Remove<SceneFiles>();
+  Context::Current().Remove<prefs::PrefsStore>();
 }
 
 void TestWorld::Step(int frames) {

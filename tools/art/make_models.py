@@ -238,13 +238,16 @@ def make_customer(name, skin, shirt, trousers, hat_kind, hat_color, build):
 # ------------------------------------------------------------------ the arm, counter, backdrop, water
 
 def make_arm():
-    skin = (0.96, 0.76, 0.6)
+    # A deeper skin than the customers': lit from the front over the pale sand, a light one washes out.
+    skin = (0.86, 0.56, 0.4)
     sleeve = (0.2, 0.55, 0.85)
-    upper = Part().rod((0, 0, 0), (0, 0, 0.55), 0.09, sleeve, segments=6)
-    fore = Part().rod((0, 0, 0), (0, 0, 0.5), 0.075, skin, segments=6)
+    # Eight sides put an edge, not a face, on the outline the camera sees (the arm swings in the screen's
+    # plane); a face seen exactly edge-on draws as a dashed seam.
+    upper = Part().rod((0, 0, 0), (0, 0, 0.55), 0.09, sleeve, segments=8)
+    fore = Part().rod((0, 0, 0), (0, 0, 0.5), 0.075, skin, segments=8)
     hand = Part().box((0, 0, 0.07), (0.14, 0.1, 0.16), skin)
-    stick = Part().rod((0, 0, 0), (0, 0, 1.6), 0.035, (0.55, 0.35, 0.18), segments=6)
-    stick.rod((0, 0, 0.0), (0, 0, 0.25), 0.045, (0.3, 0.2, 0.12), segments=6)  # grip
+    stick = Part().rod((0, 0, 0), (0, 0, 1.6), 0.035, (0.55, 0.35, 0.18), segments=8)
+    stick.rod((0, 0, 0.0), (0, 0, 0.25), 0.045, (0.3, 0.2, 0.12), segments=8)  # grip
     tip = Part().frustum((0, 0, 0), (0, 0.18, 0), 0.05, 0.0, (0.8, 0.82, 0.88), segments=6)
 
     root = Node("Arm")

@@ -35,11 +35,11 @@ struct Harness {
     wc::Log::SetConsoleEnabled(false);
     wc::app::RegisterAllComponents(registry);
     store = wc::prefs::PrefsStore::OpenInMemory();
-    wc::prefs::PlayerPrefs::SetStore(store.get());
+    ::wc::Context::Current().Install<wc::prefs::PrefsStore>(store.get());
     engine = std::make_unique<wc::Engine>(wc::EngineOptions{});
     // Real templates (Services, Coin ...) stay reachable from the fuzzed text.
     files = std::make_unique<wc::SceneFiles>(wc::Assets::Root(), registry);
-    wc::SceneFiles::SetCurrent(files.get());
+    ::wc::Context::Current().Install<wc::SceneFiles>(files.get());
   }
 };
 

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "engine/core/Engine.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -26,6 +28,29 @@ TEST_F(PhysicsTest, BodyPassingThroughATriggerEntersAndLeavesOnce) {
   // The body's pose came back to its transform and kept its speed through the trigger.
   EXPECT_NEAR(ball->transform().position().x, -5 + 5 * world.engine().fixedTime(), 0.05);
   EXPECT_NEAR(ball->GetComponent<Rigidbody>()->velocity().x, 5, 1e-3);
+}
+
+// A callback that fails (a save write on a full disk) is logged with its cause; the other behaviour on the
+// same object and the other side of the overlap still hear it, and the run goes on to the exit.
+TEST_F(PhysicsTest, AFailingTriggerCallbackIsLoggedAndTheOthersStillRun) {
+  GameObject* zone = Make("Zone", {0, 0, 0});
+  AddCollider<BoxCollider>(zone, true)->size = {2, 2, 2};
+  auto* failing = zone->AddComponent<TriggerLog>();
+  failing->hook = [](TriggerLog&, Collider&, bool enter) {
+    if (enter) throw std::runtime_error("prefs: writing the store failed: database or disk is full");
+  };
+  auto* after = zone->AddComponent<TriggerLog>();
+  GameObject* ball = Make("Ball", {-5, 0, 0});
+  AddCollider<SphereCollider>(ball, false)->radius = 0.25f;
+  auto* ballLog = ball->AddComponent<TriggerLog>();
+  AddBody(ball)->SetVelocity({5, 0, 0});
+
+  Run(1.6);
+  EXPECT_EQ(failing->events, (Events{"enter:Ball", "exit:Ball"}));
+  EXPECT_EQ(after->events, (Events{"enter:Ball", "exit:Ball"}));
+  EXPECT_EQ(ballLog->events, (Events{"enter:Zone", "exit:Zone"}));
+  EXPECT_TRUE(world.log().ContainsSubstring(
+      "OnTriggerEnter on 'Zone' failed: prefs: writing the store failed: database or disk is full"));
 }
 
 TEST_F(PhysicsTest, OverlapIsTestedOnTheShapesNotTheirBoxes) {

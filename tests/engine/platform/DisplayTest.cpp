@@ -49,6 +49,45 @@ TEST(Display, WritesAScreenshotOfTheFirstFrameOfEveryScene) {
   std::filesystem::remove_all(dir);
 }
 
+// A landscape window beyond the widest aspect the game extends to: the game's screen is the centred view, the
+// pictures are of the whole window (bars included), and timed pictures come at the first frame that reaches
+// each of their game seconds.
+TEST(Display, AWideWindowGivesTheGameACentredViewAndTimedPicturesComeOnTheirSecond) {
+  RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
+  TempDir dir("wc-display-view");
+  DisplayOptions options;
+  options.offscreen = true;
+  options.width = 960;
+  options.height = 540;
+  options.aspects = {0.45f, 0.8f};
+  options.screenshotDir = dir.path();
+  options.screenshotTimes = {0.1, 0.05};
+  auto display = Display::Create(options);
+  if (!display) GTEST_SKIP() << "no offscreen GL on this machine";
+  EXPECT_EQ(display->view(), (ViewRect{264, 0, 432, 540}));
+  EXPECT_EQ(Screen::width(), 432);
+  EXPECT_EQ(Screen::height(), 540);
+
+  TestWorld world;
+  Registration displayModule = world.engine().AddModule(ModulePhase::Render, *display);
+  world.AddScene("Red", R"({"objects": [{"name": "Cam", "tag": "MainCamera",
+    "components": [{"type": "Camera", "backgroundColor": "#FF0000"}]}]})");
+  ASSERT_TRUE(world.Load("Red"));
+  world.Step(10);  // 1/60 s a frame: past both seconds
+  displayModule.Reset();
+
+  std::vector<std::string> names;
+  for (const auto& p : display->screenshotsWritten()) names.push_back(p.filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"Red-1.png", "at-000.05s-Red.png", "at-000.10s-Red.png"}));
+  std::ifstream in(display->screenshotsWritten().back(), std::ios::binary);
+  std::vector<unsigned char> png{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(BigEndian(&png[16]), 960u);
+  EXPECT_EQ(BigEndian(&png[20]), 540u);
+  display.reset();
+  Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+}
+
 TEST(Display, KeptShaderProgramsDrawTheSamePictureAsFreshlyCompiledOnes) {
   RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
   TempDir cache("wc-programs");

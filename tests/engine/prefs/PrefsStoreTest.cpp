@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/prefs/PrefsStore.h"
 #include "tests/engine/prefs/TempDir.h"
 
@@ -160,7 +161,7 @@ TEST(PrefsBatch, LeftWithoutCommitOrDroppedByANestedBatchKeepsNothing) {
 
 TEST(PlayerPrefs, FallsBackToTheDefaultForMissingKeysAndOtherTypes) {
   auto store = PrefsStore::OpenInMemory();
-  PlayerPrefs::SetStore(store.get());
+  Context::Current().Install<PrefsStore>(store.get());
   PlayerPrefs::SetString("text", "hello");
   PlayerPrefs::SetInt("number", 42);
 
@@ -176,7 +177,7 @@ TEST(PlayerPrefs, FallsBackToTheDefaultForMissingKeysAndOtherTypes) {
   EXPECT_FALSE(PlayerPrefs::HasKey("text"));
   EXPECT_EQ(&PlayerPrefs::Store(), store.get());
 
-  PlayerPrefs::SetStore(nullptr);
+  Context::Current().Remove<PrefsStore>();
   EXPECT_THROW(PlayerPrefs::GetInt("number"), PrefsError);
 }
 

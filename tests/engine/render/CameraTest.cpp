@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/render/Camera.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Screen.h"
@@ -80,6 +82,51 @@ TEST_F(CameraTest, ProjectionMatrixMatchesWorldToScreen) {
   Vector3 s = perspective->WorldToScreenPoint(p);
   EXPECT_NEAR((ndc.x + 1) * 270, s.x, 1e-2);
   EXPECT_NEAR((ndc.y + 1) * 480, s.y, 1e-2);
+}
+
+// A view narrower than the one a scene was framed for keeps that view's width, grows from the edge its
+// anchor keeps, and its projection agrees with its conversions; a wider one is a plain camera.
+TEST_F(CameraTest, ANarrowViewKeepsTheReferenceWidthAndGrowsFromItsAnchor) {
+  struct Case {
+    int width, height;
+    float anchor;
+  } cases[] = {{390, 844, 0.0f}, {390, 844, 0.5f}, {390, 844, 1.0f}, {300, 960, 0.0f}, {720, 720, 0.0f}};
+  for (const Case& c : cases) {
+    Screen::SetSize(c.width, c.height);
+    Camera& cam = *perspective;
+    cam.referenceAspect = 540.0f / 960.0f;
+    cam.verticalAnchor = c.anchor;
+    Transform& t = cam.transform();
+    const float d = 7, tanHalf = std::tan(30 * Mathf::Deg2Rad);
+    Vector3 ahead = t.position() + t.forward() * d;
+    // The reference view's corners at distance d.
+    float halfW = d * tanHalf * 540.0f / 960.0f, halfH = d * tanHalf;
+    Vector3 bottomRight = cam.WorldToScreenPoint(ahead + t.right() * halfW - t.up() * halfH);
+    Vector3 topRight = cam.WorldToScreenPoint(ahead + t.right() * halfW + t.up() * halfH);
+    const bool narrow = c.width * 960 < 540 * c.height;
+    std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " anchor " + std::to_string(c.anchor);
+    if (narrow) {
+      EXPECT_NEAR(bottomRight.x, c.width, 1e-2) << what;  // the reference width fills the view
+      float grown = c.height - (topRight.y - bottomRight.y);
+      EXPECT_GT(grown, 1) << what;
+      EXPECT_NEAR(bottomRight.y, grown * c.anchor, 1e-2) << what;  // 0: the bottom edge stays at the bottom
+    } else {
+      EXPECT_NEAR(topRight.y, c.height, 1e-2) << what;  // wider: the height is the reference's
+      EXPECT_LT(bottomRight.x, c.width) << what;
+    }
+    Vector3 p{0.7f, 1.3f, 2.0f};
+    Vector3 ndc = (cam.projectionMatrix() * cam.worldToCameraMatrix()).MultiplyPoint(p);
+    Vector3 s = cam.WorldToScreenPoint(p);
+    EXPECT_NEAR((ndc.x + 1) * 0.5f * c.width, s.x, 1e-2) << what;
+    EXPECT_NEAR((ndc.y + 1) * 0.5f * c.height, s.y, 1e-2) << what;
+    Ray r = cam.ScreenPointToRay({s.x, s.y});
+    Vector3 back = cam.WorldToScreenPoint(r.GetPoint(3));
+    EXPECT_NEAR(back.x, s.x, 1e-2) << what;
+    EXPECT_NEAR(back.y, s.y, 1e-2) << what;
+    Vector3 w = cam.ScreenToWorldPoint({s.x, s.y, s.z});
+    EXPECT_NEAR(Vector3::Distance(w, p), 0, 1e-3) << what;
+  }
+  Screen::SetSize(540, 960);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -45,7 +46,7 @@ class RenderSceneTest : public ::testing::Test {
   }
   // Every one of the object's components is listed, or none is.
   void ExpectListed(bool listed) const {
-    const RenderScene& scene = RenderScene::Global();
+    const RenderScene& scene = Context::Current().Get<RenderScene>();
     EXPECT_EQ(Listed(scene.cameras(), camera), listed);
     EXPECT_EQ(Listed(scene.renderers(), renderer), listed);
     EXPECT_EQ(Listed(scene.lights(), light), listed);
@@ -87,8 +88,8 @@ TEST_F(RenderSceneTest, EveryWayOfLeavingTakesTheComponentsOut) {
 TEST_F(RenderSceneTest, ADestroyedComponentLeavesWithTheFlush) {
   world.engine().Destroy(*renderer);
   world.Step();
-  EXPECT_TRUE(RenderScene::Global().renderers().empty());
-  EXPECT_TRUE(Listed(RenderScene::Global().cameras(), camera));
+  EXPECT_TRUE(Context::Current().Get<RenderScene>().renderers().empty());
+  EXPECT_TRUE(Listed(Context::Current().Get<RenderScene>().cameras(), camera));
 }
 
 TEST_F(RenderSceneTest, ADrawableHearsItsEnablingThroughItsOwnHooks) {
@@ -97,7 +98,7 @@ TEST_F(RenderSceneTest, ADrawableHearsItsEnablingThroughItsOwnHooks) {
   drawable->SetEnabled(true);
   EXPECT_EQ(drawable->enabled, 2);
   EXPECT_EQ(drawable->disabled, 1);
-  EXPECT_TRUE(Listed(RenderScene::Global().drawables(), static_cast<WorldDrawable*>(drawable)));
+  EXPECT_TRUE(Listed(Context::Current().Get<RenderScene>().drawables(), static_cast<WorldDrawable*>(drawable)));
 }
 
 }  // namespace

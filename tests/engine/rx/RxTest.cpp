@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/rx/ReactiveProperty.h"
 #include "engine/rx/Subject.h"
@@ -24,6 +27,31 @@ TEST(SubjectTest, MulticastsInSubscriptionOrderWithoutReplay) {
   s.Subscribe([&](int v) { log.push_back("b" + std::to_string(v)); });
   s.OnNext(3);
   EXPECT_THAT(log, ElementsAre("a2", "a3", "b3"));
+}
+
+// A subscriber that fails is logged with its cause; the later subscribers and later values still arrive, and
+// an event's handlers behave the same way.
+TEST(SubjectTest, AFailingSubscriberIsLoggedAndTheOthersStillHear) {
+  LogCapture captured;
+  Subject<int> s;
+  std::vector<std::string> log;
+  s.Subscribe([&](int v) {
+    if (v == 1) throw std::runtime_error("database or disk is full");
+    log.push_back("a" + std::to_string(v));
+  });
+  s.Subscribe([&](int v) { log.push_back("b" + std::to_string(v)); });
+  s.OnNext(1);
+  s.OnNext(2);
+  EXPECT_THAT(log, ElementsAre("b1", "a2", "b2"));
+  EXPECT_EQ(captured.Count("A stream subscriber failed: database or disk is full"), 1);
+
+  Event<> clicked;
+  int heard = 0;
+  clicked += [] { throw std::runtime_error("database or disk is full"); };
+  clicked += [&] { ++heard; };
+  clicked.Invoke();
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(captured.Count("An event handler failed: database or disk is full"), 1);
 }
 
 TEST(SubjectTest, DisposingDuringPublishStopsLaterDeliveriesAtOnce) {

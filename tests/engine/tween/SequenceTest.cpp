@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
 
 namespace wc::tween {
@@ -19,6 +24,28 @@ class SequenceTest : public ::testing::Test {
     for (float t = 0; t < seconds - 1e-4f; t += step) Context::Current().Get<Manager>().Update(step);
   }
 };
+
+// A callback that throws is logged with its cause: the sequence's later callbacks run, the tween completes
+// and another tween in the same update is not held up.
+TEST_F(SequenceTest, AFailingCallbackIsLoggedAndEverythingElseGoesOn) {
+  LogCapture captured;
+  std::vector<std::string> calls;
+  float other = 0;
+  Sequence s = DOTween::Sequence();
+  s.AppendCallback([] { throw std::runtime_error("database or disk is full"); });
+  s.AppendInterval(0.2f);
+  s.AppendCallback([&] { calls.push_back("later"); });
+  s.OnComplete([&] {
+    calls.push_back("complete");
+    throw std::runtime_error("still full");
+  });
+  Float(other, 1, 0.5f).SetEase(Ease::Linear).OnComplete([&] { calls.push_back("other"); });
+  Run(0.6f);
+  EXPECT_THAT(calls, ElementsAre("later", "complete", "other"));
+  EXPECT_FLOAT_EQ(other, 1);
+  EXPECT_EQ(captured.Count("A tween's OnComplete callback failed: database or disk is full"), 1);
+  EXPECT_EQ(captured.Count("A tween's OnComplete callback failed: still full"), 1);
+}
 
 TEST_F(SequenceTest, EaseOnTheSequenceBendsTheWholeTimelineNotEachMove) {
   // Two linear one-second moves: 0 -> 1, then 1 -> 2.

@@ -136,5 +136,21 @@ TEST_F(LayoutTest, ScalerMatchesWidthHeightOrBetween) {
   }
 }
 
+TEST_F(LayoutTest, ShrinkFitsTheWholeReferenceAndExpandCoversTheScreen) {
+  CanvasScaler s;
+  s.referenceResolution = {1080, 1920};
+  struct Case {
+    ScreenMatchMode mode;
+    Vector2 screen;
+    float scale;
+  } cases[] = {{ScreenMatchMode::Shrink, {540, 960}, 0.5f},   {ScreenMatchMode::Shrink, {390, 844}, 390 / 1080.0f},
+               {ScreenMatchMode::Shrink, {576, 720}, 0.375f}, {ScreenMatchMode::Expand, {390, 844}, 844 / 1920.0f},
+               {ScreenMatchMode::Expand, {576, 720}, 576 / 1080.0f}};
+  for (const Case& c : cases) {
+    s.screenMatchMode = c.mode;
+    EXPECT_NEAR(s.ComputeScale(c.screen), c.scale, 1e-5) << c.screen.x << "x" << c.screen.y;
+  }
+}
+
 }  // namespace
 }  // namespace wc::ui

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -53,6 +55,27 @@ TEST_F(RoutingTest, APressedPointerThatLeavesAndReentersKeepsDraggingItsElement)
   PointerInput::Up(0, {200, 100});
   // A lifted finger leaves its element; released over what it pressed, it clicks.
   EXPECT_THAT(Take(), ElementsAre("Surface:Up#0", "Surface:Click#0", "Surface:Exit#0"));
+}
+
+// A click handler that throws (a save write on a full disk): logged with its cause, the element's other
+// handlers still hear the click, and the pointer keeps working for the next tap.
+class FailingClick final : public Behaviour, public IPointerClickHandler {
+ public:
+  void OnPointerClick(PointerEventData&) override { throw std::runtime_error("database or disk is full"); }
+};
+
+TEST_F(RoutingTest, AClickHandlerThatFailsIsLoggedAndTheNextTapStillWorks) {
+  world.Find("Surface")->AddComponent<FailingClick>();
+  for (int tap = 0; tap < 2; ++tap) {
+    PointerInput::Down(0, {100, 100});
+    PointerInput::Up(0, {100, 100});
+    EXPECT_THAT(Take(), ElementsAre("Surface:Enter#0", "Surface:Down#0", "Surface:Up#0", "Surface:Click#0",
+                                    "Surface:Exit#0"));
+  }
+  EXPECT_EQ(world.log().Count(
+                std::string(world.Find("Surface")->GetComponent<FailingClick>()->TypeName()) +
+                ".pointer event on 'Surface' failed: database or disk is full"),
+            2);
 }
 
 TEST_F(RoutingTest, SmallMovesStayBelowTheDragThreshold) {

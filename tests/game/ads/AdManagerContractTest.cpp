@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Context.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/ads/AdUnits.h"
 #include "game/ads/AdsComponents.h"
@@ -35,7 +36,7 @@ class CountingAdManager : public IAdManager {
   }
   void ShowInterstitial_() override { ++shows; }
   void InitializeInterstitialAds_() override {}
-  void LoadInterstitial_() override { interstitialLoads.push_back(Engine::Current().time()); }
+  void LoadInterstitial_() override { interstitialLoads.push_back(Context::Current().Get<Engine>().time()); }
   AdSubscription AddOnInterstitialLoadedEventListener(AdEventListener) override { return {}; }
   AdSubscription AddOnInterstitialFailedEventListener(AdEventListener) override { return {}; }
   AdSubscription AddOnInterstitialFailedToDisplayEventListener(AdEventListener) override { return {}; }
@@ -142,7 +143,7 @@ TEST_F(AdManagerContractTest, EachLoadFailureRetriesThreeSecondsLater) {
   manager->units = AdUnits(std::string("inter"), std::nullopt, std::nullopt);
   std::vector<double> failures;
   for (int i = 0; i < 3; ++i) {
-    failures.push_back(Engine::Current().time());
+    failures.push_back(Context::Current().Get<Engine>().time());
     manager->OnInterstitialFailedEvent(sdk::AdError{509, "No ads to show"}, {});
     world.StepSeconds(3.0);
     ASSERT_EQ(manager->interstitialLoads.size(), static_cast<std::size_t>(i + 1));

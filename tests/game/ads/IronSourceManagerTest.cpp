@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Context.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/ads/AdsComponents.h"
 #include "game/ads/InterfaceAdapter.h"
@@ -39,13 +40,13 @@ EngineOptions QuarterSeconds() {
 class IronSourceManagerTest : public ::testing::Test {
  protected:
   IronSourceManagerTest() {
-    sdk::AdEvents::Global().Clear();
-    sdk::AdService::SetCurrent(service);
+    Context::Current().Get<sdk::AdEvents>().Clear();
+    Context::Current().Install<sdk::AdService>(service);
     RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
   }
   ~IronSourceManagerTest() override {
-    sdk::AdService::SetCurrent(nullptr);
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Remove<sdk::AdService>();
+    Context::Current().Get<sdk::AdEvents>().Clear();
   }
   void Start(const std::string& units) {
     world.AddScene("Ads", AdScene(units));
@@ -241,8 +242,8 @@ TEST_F(IronSourceManagerTest, TheCoolDownNeedsStrictlyMoreThanTheInterval) {
   // No remote store here: the built-in 30 s holds. Quarter-second frames keep every time exact.
   timer->StartTimer();
   float started = timer->startedTime;
-  world.StepSeconds(30.0 - (Engine::Current().time() - started));
-  ASSERT_FLOAT_EQ(static_cast<float>(Engine::Current().time()) - started, 30.0f);
+  world.StepSeconds(30.0 - (Context::Current().Get<Engine>().time() - started));
+  ASSERT_FLOAT_EQ(static_cast<float>(Context::Current().Get<Engine>().time()) - started, 30.0f);
   EXPECT_FALSE(timer->CanShow());
   world.Step();
   EXPECT_TRUE(timer->CanShow());

@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/Settings.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/ads/AdsComponents.h"
+#include "game/ads/house/HouseAdScreen.h"
 #include "game/bot/AutoplayBot.h"
 #include "game/result/ResultComponents.h"
 #include "sdk/ads/AdService.h"
@@ -26,10 +28,12 @@ inline sdk::HouseAdOptions LoopAdOptions() {
 class LoopWorld {
  public:
   explicit LoopWorld(AutoplayOptions botOptions, sdk::HouseAdOptions adOptions = LoopAdOptions())
-      : ads(std::make_shared<sdk::HouseAdService>(adOptions)), bot(botOptions) {
-    sdk::AdEvents::Global().Clear();
+      : screen(std::make_shared<HouseAdScreen>()),
+        ads(std::make_shared<sdk::HouseAdService>(adOptions, screen)),
+        bot(botOptions) {
+    Context::Current().Get<sdk::AdEvents>().Clear();
     game = std::make_unique<GameWorld>();
-    sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
+    Context::Current().Install<sdk::AdService>(ads);  // in place of the world's scripted one
     RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
     RegisterResultComponents(Context::Current().Get<ComponentRegistry>());
     modules.push_back(game->world.engine().AddModule(ModulePhase::Services, *ads));
@@ -38,8 +42,8 @@ class LoopWorld {
   ~LoopWorld() {
     modules.clear();
     game.reset();
-    sdk::AdService::SetCurrent(nullptr);
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Remove<sdk::AdService>();
+    Context::Current().Get<sdk::AdEvents>().Clear();
   }
 
   // Steps until the bot is done or `maxSeconds` of game time have passed; true when it is done.
@@ -49,6 +53,7 @@ class LoopWorld {
     return bot.Done();
   }
 
+  std::shared_ptr<HouseAdScreen> screen;
   std::shared_ptr<sdk::HouseAdService> ads;
   AutoplayBot bot;
   std::unique_ptr<GameWorld> game;

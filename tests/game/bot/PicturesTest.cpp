@@ -7,7 +7,6 @@
 
 #include "engine/platform/Display.h"
 #include "game/foundation/PersistedValues.h"
-#include "sdk/ads/HouseAdOverlay.h"
 #include "tests/game/bot/LoopWorld.h"
 
 namespace wc::testing {
@@ -63,16 +62,16 @@ TEST_F(PicturesTest, ResultScenesAndAdsAreDrawn) {
       loop.game->StepSeconds(1.5);
       loop.ads->ShowInterstitial();
       loop.game->StepSeconds(0.5);
-      ASSERT_NE(loop.ads->FullScreenAd(), nullptr);
+      ASSERT_NE(loop.screen->FullScreen(), nullptr);
       EXPECT_GT(std::filesystem::file_size(Picture(loop, "interstitial")), 4000u);
-      loop.ads->FullScreenAd()->Dismiss();
+      loop.screen->FullScreen()->Dismiss();
       loop.game->Step();
       // The next interstitial of a game with both creatives shows its clip; here: the rewarded video.
       loop.game->StepSeconds(1.5);
       ASSERT_TRUE(loop.ads->IsRewardedVideoAvailable());
       loop.ads->ShowRewardedVideo();
       loop.game->StepSeconds(1.0);
-      ASSERT_NE(loop.ads->FullScreenAd(), nullptr);
+      ASSERT_NE(loop.screen->FullScreen(), nullptr);
       EXPECT_GT(std::filesystem::file_size(Picture(loop, "rewarded")), 4000u);
     }
     displayModule.Reset();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -10,11 +11,14 @@
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/Text.h"
 #include "game/flow/Customer.h"
+#include "game/flow/CustomerEntrance.h"
 #include "game/flow/CustomerRequestUIManager.h"
 #include "game/flow/PresentPartAnimator.h"
 #include "game/flow/LoadSceneScript.h"
 #include "game/flow/SceneTransition.h"
 #include "game/flow/TotalCoinObserver.h"
+#include "game/flow/TransitionCurtain.h"
+#include "engine/render/Camera.h"
 #include "game/foundation/PersistedValues.h"
 #include "tests/game/flow/SceneFilesWorld.h"
 
@@ -129,6 +133,104 @@ TEST_F(LevelLoopScenesTest, ATapOnPlayCoversTheSwitchAndTheOverlayHidesInTheGame
     world.Step();
   }
   EXPECT_FALSE(Active("TransitionCanvas"));
+}
+
+// The overlay is a transition, not a card: the tide rises over the old scene, holds, and rolls on upward to
+// uncover the new one just as the overlay is hidden, and something on it moves in every frame.
+TEST_F(LevelLoopScenesTest, TheOverlayRisesHoldsAndUncoversMovingInEveryFrame) {
+  ASSERT_TRUE(LoadTitle());
+  world.Step();
+  SceneTransition* transition = SceneTransition::Singleton.Get();
+  ASSERT_NE(transition, nullptr);
+  transition->Play();
+  auto* curtain = world.Find("TransitionCanvas")->GetComponent<TransitionCurtain>();
+  ASSERT_NE(curtain, nullptr);
+  auto* swimmer = curtain->_swimmers.at(0).Get();
+  ASSERT_NE(swimmer, nullptr);
+  const double played = world.engine().unscaledFrameTime();
+  EXPECT_LT(curtain->TideOffset(), -1.0f);  // its first frame: all below the screen, about to rise
+  float lastOffset = curtain->TideOffset();
+  float lastSwimmer = swimmer->anchorMin().x;
+  bool held = false;
+  while (Active("TransitionCanvas")) {
+    world.Step();
+    if (!Active("TransitionCanvas")) break;
+    const double since = world.engine().unscaledFrameTime() - played;
+    const float offset = curtain->TideOffset();
+    const float x = swimmer->anchorMin().x;
+    EXPECT_TRUE(offset != lastOffset || x != lastSwimmer) << "a still frame at " << since;
+    if (since > curtain->closeSeconds + 0.02 && since < SceneTransition::HIDE_DELAY - curtain->openSeconds - 0.02) {
+      EXPECT_FLOAT_EQ(offset, 0.0f) << since;  // covering the whole screen
+      held = true;
+    }
+    if (since > SceneTransition::HIDE_DELAY - curtain->openSeconds + 0.02) {
+      EXPECT_GT(offset, lastOffset) << since;
+    }
+    lastOffset = offset;
+    lastSwimmer = x;
+  }
+  EXPECT_TRUE(held);
+  EXPECT_GT(lastOffset, 0.8f);  // all but gone above the screen by its last frame
+  EXPECT_NEAR(world.engine().unscaledFrameTime() - played, SceneTransition::HIDE_DELAY, 1.0 / 60 + 1e-6);
+}
+
+// Played again while it uncovers (the player pressed on at once), the tide rolls back down: no jump.
+TEST_F(LevelLoopScenesTest, AnOverlayPlayedAgainWhileItUncoversRollsBackDown) {
+  ASSERT_TRUE(LoadTitle());
+  world.Step();
+  SceneTransition* transition = SceneTransition::Singleton.Get();
+  transition->Play();
+  auto* curtain = world.Find("TransitionCanvas")->GetComponent<TransitionCurtain>();
+  world.StepSeconds(SceneTransition::HIDE_DELAY - curtain->openSeconds * 0.4);
+  const float uncovering = curtain->TideOffset();
+  ASSERT_GT(uncovering, 0.05f);
+  transition->Play();
+  float last = uncovering;
+  const float perFrame = (1.0f + curtain->overshoot) / curtain->closeSeconds / 60.0f + 1e-4f;
+  for (int i = 0; i < 40; ++i) {
+    world.Step();
+    EXPECT_LE(std::abs(curtain->TideOffset() - last), perFrame) << i;
+    last = curtain->TideOffset();
+  }
+  EXPECT_FLOAT_EQ(last, 0.0f);
+}
+
+// Opening under the overlay, the customer is out of sight until the overlay uncovers the scene, then walks
+// in where the player sees it and asks.
+TEST_F(LevelLoopScenesTest, UnderTheOverlayTheCustomerComesIntoSightAsTheSceneIsUncovered) {
+  ASSERT_TRUE(world.Load("LoadingScene"));
+  world.Step();
+  SceneTransition* transition = SceneTransition::Singleton.Get();
+  ASSERT_NE(transition, nullptr);
+  transition->Play();
+  world.StepSeconds(0.5);  // the result scene loads the title half a second after its press
+  SceneManager::LoadScene("TitleScene");
+  world.Step();
+  ASSERT_EQ(SceneName(), "TitleScene");
+  Customer* customer = world.Find("customer_chef")->GetComponent<Customer>();
+  const auto* entrance = world.Find("customer_chef")->GetComponent<CustomerEntrance>();
+  ASSERT_NE(entrance, nullptr);
+  const Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  auto onScreen = [&] {
+    const float x = camera->WorldToScreenPoint(customer->transform().position()).x;
+    return x > 0 && x < camera->ScreenSize().x;
+  };
+  bool seenWhileCovered = false;
+  double cameIntoSight = -1;
+  while (!customer->IsStopped()) {
+    world.Step();
+    const bool covered = transition->IsShown() && transition->SecondsToHide() > entrance->revealLead;
+    if (covered) seenWhileCovered |= onScreen();
+    if (!covered && cameIntoSight < 0 && onScreen()) cameIntoSight = world.engine().unscaledFrameTime();
+    ASSERT_LT(world.engine().unscaledFrameTime(), 10.0);
+  }
+  EXPECT_FALSE(seenWhileCovered);
+  ASSERT_GT(cameIntoSight, 0);
+  // In sight for most of its walk, not just its last steps.
+  EXPECT_GT(world.engine().unscaledFrameTime() - cameIntoSight, entrance->walkSeconds * 0.7);
+  EXPECT_FALSE(transition->IsShown());
+  EXPECT_TRUE(Active("Comment"));
 }
 
 TEST_F(LevelLoopScenesTest, ACopyOfTheOverlayInALaterSceneRemovesItself) {

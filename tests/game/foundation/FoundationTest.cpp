@@ -146,6 +146,39 @@ TEST_F(SingletonTest, PerSceneRegistrationEmptiesWithItsSceneAndTheNextOneRegist
   EXPECT_FALSE(world.log().ContainsSubstring("AreaManager"));
 }
 
+TEST_F(SingletonTest, TheInstanceGoesWithItsObjectAndTheNextCopyToWakeRegisters) {
+  ConfigStore* first = ConfigStore::Instance();
+  ASSERT_NE(first, nullptr);
+  Destroy(first->gameObject());
+  world.Step();
+  EXPECT_EQ(ConfigStore::Instance(), nullptr);
+  EXPECT_EQ(world.log().Count("ConfigStoreis nothing"), 1);
+  SceneManager::LoadScene("Second");
+  world.Step(2);
+  ConfigStore* next = ConfigStore::Instance();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->gameObject().name, "Store B");
+  EXPECT_EQ(next->wakes, 1);
+  EXPECT_FALSE(world.log().ContainsSubstring("破棄"));
+}
+
+TEST(SingletonWakeTest, TheFirstCopyInASceneWinsAndTheOthersGoWithTheMessage) {
+  TestWorld world;
+  Context::Current().Get<ComponentRegistry>().Register<ConfigStore>("ConfigStore");
+  world.AddScene("Three", R"({"objects": [{"name": "Store 1", "components": [{"type": "ConfigStore"}]},
+                                          {"name": "Store 2", "components": [{"type": "ConfigStore"}]},
+                                          {"name": "Store 3", "components": [{"type": "ConfigStore"}]}]})");
+  ASSERT_TRUE(world.Load("Three"));
+  world.Step();
+  ConfigStore* winner = ConfigStore::Instance();
+  ASSERT_NE(winner, nullptr);
+  EXPECT_EQ(winner->gameObject().name, "Store 1");
+  EXPECT_EQ(winner->wakes, 1);
+  EXPECT_EQ(world.Find("Store 2"), nullptr);
+  EXPECT_EQ(world.Find("Store 3"), nullptr);
+  EXPECT_EQ(world.log().Count("ConfigStore のコンポーネントは既に別のゲームオブジェクト（Store 1）にアタッチされているため、破棄しました。"), 2);
+}
+
 TEST(SingletonLookupTest, MissingInstanceWarnsOnEveryRead) {
   TestWorld world;
   Context::Current().Get<ComponentRegistry>().Register<ConfigStore>("ConfigStore");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 
@@ -17,9 +18,9 @@ class PrefsUtilityTest : public testing::Test {
  protected:
   void SetUp() override {
     store_ = prefs::PrefsStore::OpenInMemory();
-    prefs::PlayerPrefs::SetStore(store_.get());
+    Context::Current().Install<prefs::PrefsStore>(store_.get());
   }
-  void TearDown() override { prefs::PlayerPrefs::SetStore(nullptr); }
+  void TearDown() override { Context::Current().Remove<prefs::PrefsStore>(); }
 
   std::unique_ptr<prefs::PrefsStore> store_;
 };

@@ -1,8 +1,16 @@
 // The real game scene, headless, driven through the real input path where a player would touch it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/flow/SceneTransition.h"
@@ -93,6 +101,105 @@ TEST(GameScene, TutorialShowsUpToClearedLevelThreeAndHidesAtTheFirstTouch) {
   }
 }
 
+// A touch made before the panel's half second is play already begun: held through the half second, it must
+// not bring the panel up over the drag. The finger may have come down with the scene's first frame, before the
+// tutorial started listening.
+TEST(GameScene, ATouchHeldInTheFirstHalfSecondKeepsTheTutorialAway) {
+  for (double pressedAt : {0.0, 0.2}) {
+    GameplayWorld w;
+    ASSERT_TRUE(LoadGameScene(w, 0));
+    if (pressedAt > 0) w.StepSeconds(pressedAt);
+    GameObject* panel = w.Find("TutorialPanelA");
+    ui::PointerInput::Down(0, {270, 400});
+    w.Step();
+    for (int i = 0; i < 60; ++i) {  // a second's drag, past the half second
+      ui::PointerInput::Move(0, {270.0f + static_cast<float>(i % 20), 400});
+      w.Step();
+      EXPECT_FALSE(panel->activeSelf()) << pressedAt << " " << i;
+    }
+    ui::PointerInput::Up(0, {270, 400});
+    w.Step();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_TRUE(w.world.log().Contains("tutorial not shown: the player is already playing")) << pressedAt;
+  }
+}
+
+// Misses in quick succession each get their own line: no two messages on screen overlap.
+TEST(GameScene, QuickMissMessagesStackWithoutOverlapping) {
+  GameplayWorld w;
+  ASSERT_TRUE(LoadGameScene(w, 5));
+  w.Step(2);
+  std::vector<Fish*> others = OtherFish();
+  auto spans = [&] {
+    std::vector<std::pair<float, float>> out;
+    for (Transform* m : w.Find("Messages")->transform().children()) {
+      auto* rect = m->gameObject().GetComponent<ui::RectTransform>();
+      if (!rect || m->gameObject().IsMarkedForDestroy()) continue;
+      Vector3 c[4];
+      rect->LayoutChain();
+      rect->GetWorldCorners(c);
+      out.emplace_back(c[0].y, c[1].y);
+    }
+    return out;
+  };
+  for (int i = 0; i < 5; ++i) {
+    others[i]->Die();
+    for (int frame = 0; frame < 3; ++frame) {
+      w.Step();
+      auto s = spans();
+      ASSERT_EQ(s.size(), static_cast<std::size_t>(i + 1));
+      for (std::size_t a = 0; a < s.size(); ++a)
+        for (std::size_t b = a + 1; b < s.size(); ++b)
+          EXPECT_TRUE(s[a].second <= s[b].first + 1e-3f || s[b].second <= s[a].first + 1e-3f)
+              << "messages " << a << " and " << b << " after miss " << i + 1;
+    }
+  }
+}
+
+// Fish swim along x at their own height and depth; two whose heights overlap must lie at depths far enough
+// apart that one passes in front of the other instead of through it.
+TEST(GameScene, FishThatShareAHeightSwimAtDepthsThatKeepThemApart) {
+  GameplayWorld w;
+  ASSERT_TRUE(LoadGameScene(w));
+  w.Step(2);
+  struct Extent {
+    float yMin = 1e9f, yMax = -1e9f, z = 0, halfDepth = 0;
+  };
+  std::map<std::string, Extent> fish;
+  // Over a few swim cycles: the swim animation bends the body.
+  for (int sample = 0; sample < 24; ++sample) {
+    for (Fish* f : FindObjectsOfType<Fish>()) {
+      Extent& e = fish[f->gameObject().name];
+      const Vector3 at = f->transform().position();
+      e.z = at.z;
+      for (MeshRenderer* r : f->gameObject().GetComponentsInChildren<MeshRenderer>()) {
+        if (!r->mesh()) continue;
+        const Matrix4x4 toWorld = r->transform().localToWorldMatrix();
+        for (const Vector3& p : r->mesh()->positions) {
+          const Vector3 q = toWorld.MultiplyPoint3x4(p);
+          e.yMin = std::min(e.yMin, q.y - at.y);
+          e.yMax = std::max(e.yMax, q.y - at.y);
+          // Turning round mirrors the fish about its own depth, so the deeper side counts on both.
+          e.halfDepth = std::max(e.halfDepth, std::abs(q.z - at.z));
+        }
+      }
+    }
+    w.Step(5);
+  }
+  ASSERT_GE(fish.size(), 10u);
+  std::map<std::string, float> heights;
+  for (Fish* f : FindObjectsOfType<Fish>()) heights[f->gameObject().name] = f->transform().position().y;
+  for (auto a = fish.begin(); a != fish.end(); ++a) {
+    for (auto b = std::next(a); b != fish.end(); ++b) {
+      const Extent& p = a->second;
+      const Extent& q = b->second;
+      const float py = heights[a->first], qy = heights[b->first];
+      if (py + p.yMax <= qy + q.yMin || qy + q.yMax <= py + p.yMin) continue;
+      EXPECT_GE(std::abs(p.z - q.z), p.halfDepth + q.halfDepth) << a->first << " and " << b->first;
+    }
+  }
+}
+
 TEST(GameScene, AFishLeavingTheScreenVolumeReappearsFiveUnitsFromItsCentre) {
   GameplayWorld w;
   ASSERT_TRUE(LoadGameScene(w));
@@ -165,6 +272,42 @@ TEST(GameScene, FiveStrikesLeaveTheAttemptOpenAndTheSixthLoses) {
   EXPECT_EQ(w.Find("Messages")->transform().childCount(), 6);
 }
 
+// The six segments count the misses one by one; a win after k misses leaves k lit; the sixth miss lights
+// the whole row and shows the losing strike's message before the overlay comes.
+TEST(GameScene, TheStrikeBarLightsOneSegmentPerMissAndNoneForTheWin) {
+  for (int misses = 0; misses <= 6; ++misses) {
+    GameplayWorld w;
+    ASSERT_TRUE(LoadGameScene(w));
+    w.Step(2);
+    auto* bar = FindObjectOfType<ProgressUI>();
+    ASSERT_EQ(bar->_segments.size(), 6u);
+    std::vector<Fish*> others = OtherFish();
+    for (int i = 0; i < misses; ++i) {
+      others[i]->Die();
+      EXPECT_EQ(bar->litSegments(), i + 1) << misses;
+    }
+    GameObject* cue = w.Find("OutOfStrikes");
+    ASSERT_NE(cue, nullptr);
+    if (misses < 6) {
+      EXPECT_FALSE(cue->activeSelf());
+      TargetFish()->Die();
+      EXPECT_TRUE(ResultState::Value());
+    } else {
+      EXPECT_FALSE(ResultState::Value());
+      EXPECT_TRUE(cue->activeSelf());
+    }
+    EXPECT_EQ(bar->litSegments(), misses) << misses;
+    int lit = 0;
+    for (const Ref<ui::Image>& segment : bar->_segments) lit += segment->color.a > 0.5f ? 1 : 0;
+    EXPECT_EQ(lit, misses) << misses;
+    // The losing strike's message is still up just before the overlay goes up over it.
+    if (misses == 6) {
+      w.StepSeconds(FishAttackedObserver::TRANSITION_DELAY - 0.05);
+      EXPECT_TRUE(w.Find("OutOfStrikes") && w.Find("OutOfStrikes")->activeSelf());
+    }
+  }
+}
+
 TEST(GameScene, ATargetStrikeWinsAtOnce) {
   GameplayWorld w;
   ASSERT_TRUE(LoadGameScene(w));
@@ -173,7 +316,9 @@ TEST(GameScene, ATargetStrikeWinsAtOnce) {
   auto* referee = FindObjectOfType<FishAttackedObserver>();
   EXPECT_TRUE(referee->isDecided());
   EXPECT_TRUE(ResultState::Value());
-  EXPECT_FLOAT_EQ(FindObjectOfType<ProgressUI>()->progress(), 1.0f / 6.0f);
+  // The bar counts misses: the winning strike does not fill a segment.
+  EXPECT_FLOAT_EQ(FindObjectOfType<ProgressUI>()->progress(), 0.0f);
+  EXPECT_EQ(referee->currentCount(), 1);
   w.Step();
   bool perfect = false;
   for (Transform* m : w.Find("Messages")->transform().children())

@@ -9,6 +9,7 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Context.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/fx/FxComponents.h"
@@ -52,12 +53,12 @@ class GameplayWorld {
     modules.push_back(world.engine().AddModule(ModulePhase::Simulation, physics));
     modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
     modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
-    haptics::SetCurrentHaptics(&haptic);
+    Context::Current().Install<haptics::HapticsService>(&haptic);
     rx::Clock::SetSource([this] { return now; });
   }
   ~GameplayWorld() {
     rx::Clock::SetSource(nullptr);
-    haptics::SetCurrentHaptics(nullptr);
+    Context::Current().Remove<haptics::HapticsService>();
     ui::PointerInput::Clear();
   }
 
@@ -106,7 +107,7 @@ inline bool LoadGameScene(GameplayWorld& w, int clearedLevel = 0, std::optional<
     DontDestroyOnLoad(*services);
   }
   if (!w.world.Load("GameScene")) return false;
-  if (GameObject* t = SceneFiles::Current()->Instantiate("SceneTransition", nullptr)) DontDestroyOnLoad(*t);
+  if (GameObject* t = Context::FindInCurrent<SceneFiles>()->Instantiate("SceneTransition", nullptr)) DontDestroyOnLoad(*t);
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "engine/core/Context.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/notifications/NotificationComponents.h"
 #include "game/notifications/NotificationManager.h"
@@ -25,14 +26,14 @@ class NotificationManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterNotificationComponents(Context::Current().Get<ComponentRegistry>());
-    notifications::SetCurrentNotificationService(&service);
+    Context::Current().Install<notifications::NotificationService>(&service);
     world.AddScene("Title", R"({"objects": [{"name": "Services", "components": [{"type": "NotificationManager"}]},
                                             {"name": "Other"}]})");
     world.AddScene("Debug", R"({"objects": [{"name": "Services",
                                  "components": [{"type": "NotificationManager", "forDebug": true}]}]})");
     world.AddScene("Result", R"({"objects": [{"name": "Result"}]})");
   }
-  void TearDown() override { notifications::SetCurrentNotificationService(nullptr); }
+  void TearDown() override { Context::Current().Remove<notifications::NotificationService>(); }
 
   void Start(const std::string& scene = "Title") {
     ASSERT_TRUE(world.Load(scene));
@@ -105,6 +106,7 @@ TEST_F(NotificationManagerTest, LeavingForTenMinutesSchedulesEightThatAreAllGone
   std::vector<std::string> expected = {"pause"};
   for (int i = 0; i < 8; ++i)
     expected.insert(expected.end(), {"DoNotification", "DoNotification on Android", "DoNotification End"});
+  expected.push_back("8 notifications scheduled, the first in 11 h 54 min");
   EXPECT_EQ(world.log().Texts(), expected);
 
   service.Advance(10min);
@@ -162,6 +164,33 @@ TEST_F(NotificationManagerTest, ASecondDepartureReplacesTheFirstSetTimedFromItse
   Leave();
   EXPECT_EQ(service.scheduled().size(), 8u);
 }
+
+// One line per departure says what the player will get, counting only what the service took.
+struct SummaryCase {
+  const char* scene;
+  bool serviceForgotTheChannel;
+  const char* line;
+};
+
+class NotificationSummaryTest : public NotificationManagerTest, public ::testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(NotificationSummaryTest, EachDepartureEndsWithOneLineSayingWhatWasScheduled) {
+  const SummaryCase& c = GetParam();
+  Start(c.scene);
+  ScriptedNotificationService fresh;  // knows no channel, so it refuses every notification
+  if (c.serviceForgotTheChannel) Context::Current().Install<notifications::NotificationService>(&fresh);
+  world.log().Clear();
+  Leave();
+  ASSERT_FALSE(world.log().Texts().empty());
+  EXPECT_EQ(world.log().Texts().back(), c.line);
+  EXPECT_EQ(world.log().Count(c.line), 1);
+  Context::Current().Install<notifications::NotificationService>(&service);
+}
+
+INSTANTIATE_TEST_SUITE_P(Departures, NotificationSummaryTest,
+                         ::testing::Values(SummaryCase{"Title", false, "8 notifications scheduled, the first in 11 h 54 min"},
+                                           SummaryCase{"Debug", false, "8 notifications scheduled, the first in 11 s"},
+                                           SummaryCase{"Title", true, "0 notifications scheduled"}));
 
 TEST_F(NotificationManagerTest, CancelAllNotificationClearsDisplayedAndScheduled) {
   Start();

@@ -2,6 +2,7 @@
 // through a rewarded video, the fallback when no video can be shown, and what the save store holds.
 #include <gtest/gtest.h>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -23,16 +24,16 @@ using State = ResultPresent::State;
 class PresentTest : public ::testing::Test {
  protected:
   PresentTest() {
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Get<sdk::AdEvents>().Clear();
     game = std::make_unique<GameWorld>();
-    sdk::AdService::SetCurrent(ads);
+    Context::Current().Install<sdk::AdService>(ads);
     RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
     RegisterResultComponents(Context::Current().Get<ComponentRegistry>());
   }
   ~PresentTest() override {
     game.reset();
-    sdk::AdService::SetCurrent(nullptr);
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Remove<sdk::AdService>();
+    Context::Current().Get<sdk::AdEvents>().Clear();
   }
 
   // The result scene of 1-based `level`, with `coins` in the balance, once its offer had time to show.
@@ -154,12 +155,12 @@ TEST(PresentSaveTest, TheCoinsAndThePresentTotalAreOneCommit) {
   TempDir dir("wc-present");
   auto store = prefs::PrefsStore::Open(dir.path());
   auto reader = prefs::PrefsStore::Open(dir.path());
-  sdk::AdEvents::Global().Clear();
+  Context::Current().Get<sdk::AdEvents>().Clear();
   auto ads = std::make_shared<ScriptedAdService>();
   {
     GameWorld game;
-    prefs::PlayerPrefs::SetStore(store.get());
-    sdk::AdService::SetCurrent(ads);
+    Context::Current().Install<prefs::PrefsStore>(store.get());
+    Context::Current().Install<sdk::AdService>(ads);
     RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
     RegisterResultComponents(Context::Current().Get<ComponentRegistry>());
     ClearedLevel::SetValue(2);
@@ -179,9 +180,9 @@ TEST(PresentSaveTest, TheCoinsAndThePresentTotalAreOneCommit) {
     EXPECT_EQ(reader->GetInt(PresentCoinTotal::KEY), 100);
     EXPECT_EQ(reader->GetInt(PresentPaidLevel::KEY), 3);
     Log::RemoveListener(listener);
-    sdk::AdService::SetCurrent(nullptr);
+    Context::Current().Remove<sdk::AdService>();
   }
-  sdk::AdEvents::Global().Clear();
+  Context::Current().Get<sdk::AdEvents>().Clear();
 }
 
 }  // namespace

@@ -1,20 +1,31 @@
 // The real result scene headless on scripted services: the customer's reaction, the next-level action and
 // the interstitial pacing with its closed-listener bookkeeping.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Context.h"
 #include "engine/core/Time.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/ads/AdsComponents.h"
 #include "game/ads/InterstitialTimer.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+#include "game/flow/SceneTransition.h"
 #include "game/foundation/PersistedValues.h"
 #include "game/result/ResultComponents.h"
 #include "game/result/ResultManager.h"
 #include "game/result/ResultStateApplyer.h"
 #include "tests/support/sdk/ads/ScriptedAdService.h"
+#include "tests/support/FullDiskVfs.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace wc::testing {
 namespace {
@@ -26,16 +37,16 @@ using sdk::ScriptedAdService;
 class ResultSceneTest : public ::testing::Test {
  protected:
   ResultSceneTest() {
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Get<sdk::AdEvents>().Clear();
     game = std::make_unique<GameWorld>();
-    sdk::AdService::SetCurrent(ads);  // in place of the world's scripted one
+    Context::Current().Install<sdk::AdService>(ads);  // in place of the world's scripted one
     RegisterAdsComponents(Context::Current().Get<ComponentRegistry>());
     RegisterResultComponents(Context::Current().Get<ComponentRegistry>());
   }
   ~ResultSceneTest() override {
     game.reset();
-    sdk::AdService::SetCurrent(nullptr);
-    sdk::AdEvents::Global().Clear();
+    Context::Current().Remove<sdk::AdService>();
+    Context::Current().Get<sdk::AdEvents>().Clear();
   }
 
   void StartResult(int cleared, bool success) {
@@ -88,6 +99,25 @@ TEST_F(ResultSceneTest, ASuccessShowsTheLevelsFishInTheCustomersHandsPlayingDie)
   EXPECT_TRUE(game->Active("SuccessEffect"));
 }
 
+// The catch is shown side-on: its length (the models' x axis) runs across the picture, not towards the camera.
+TEST_F(ResultSceneTest, TheCaughtFishIsHeldSideOnToTheCamera) {
+  for (int cleared = 0; cleared < 6; ++cleared) {
+    StartResult(cleared, true);
+    GameObject* set = FindObjectOfType<ResultStateApplyer>()->fishSet();
+    ASSERT_NE(set, nullptr);
+    GameObject* fish = nullptr;
+    for (Transform* t : set->transform().children())
+      if (t->gameObject().activeSelf()) fish = &t->gameObject();
+    ASSERT_NE(fish, nullptr) << cleared;
+    const Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const Vector3 length = fish->transform().right();
+    EXPECT_LT(std::abs(Vector3::Dot(length, camera->transform().forward())), 0.25f) << fish->name;
+    game->world.engine().RequestLoad("TitleScene");
+    game->Step(2);
+  }
+}
+
 TEST_F(ResultSceneTest, AFailureShowsADisappointedCustomerAndStillPays) {
   StartResult(4, false);
   auto* customer = game->world.Find("customer_sailor");
@@ -116,6 +146,58 @@ TEST_F(ResultSceneTest, TheNextButtonWaitsAndASecondPressDoesNothing) {
   EXPECT_EQ(AnalyticsCount("level_end"), 1);
   game->StepSeconds(0.5);
   EXPECT_EQ(game->SceneName(), "TitleScene");
+}
+
+// On a full disk the level and its coins cannot be stored: the press says so with the disk's own cause, the
+// count and the balance stay as stored (the customer comes again), and the player goes on to the title.
+TEST_F(ResultSceneTest, ALevelThatCannotBeSavedIsLoggedNotCountedAndThePlayGoesOn) {
+  FullDiskVfs disk;
+  TempDir dir("wc-result-full");
+  auto store = prefs::PrefsStore::Open(dir.path());
+  Context::Current().Install<prefs::PrefsStore>(store.get());
+  TotalCoin::SetValue(700);
+  StartResult(1, true);
+  disk.SetFull(true);
+  PressNext();
+  game->StepSeconds(0.5);
+  disk.SetFull(false);
+  EXPECT_TRUE(game->world.log().ContainsSubstring(
+      "ResultManager: the cleared level and its coins could not be saved, so the level will be played again"));
+  EXPECT_TRUE(game->world.log().ContainsSubstring("database or disk is full"));
+  EXPECT_FALSE(game->world.log().ContainsSubstring("cannot rollback"));
+  EXPECT_EQ(ClearedLevel::Value(), 1);
+  EXPECT_EQ(TotalCoin::Value(), 700);
+  EXPECT_EQ(game->SceneName(), "TitleScene");
+  game.reset();  // nothing may reach the store once it is gone
+}
+
+// The next button pays as the overlay goes up, so the player never sees it there: the title's counter shows
+// the balance from before and counts it up, with the coins flying in, once the overlay has uncovered it.
+TEST_F(ResultSceneTest, ThePaymentUnderTheOverlayIsCountedUpOnTheTitleInSight) {
+  TotalCoin::SetValue(300);
+  StartResult(0, true);
+  PressNext();
+  game->Step();
+  while (game->SceneName() != "TitleScene") game->Step();
+  game->Step();
+  SceneTransition* transition = SceneTransition::Singleton.Get();
+  ASSERT_TRUE(transition && transition->IsShown());
+  auto* amount = game->world.Find("CoinAmount")->GetComponent<ui::Text>();
+  EXPECT_EQ(TotalCoin::Value(), 400);
+  std::vector<int> shown;
+  for (int i = 0; i < 60 * 5; ++i) {
+    const int value = std::stoi(amount->text());
+    if (shown.empty() || shown.back() != value) shown.push_back(value);
+    // Nothing moves while the overlay still covers the counter.
+    if (transition->IsShown() && transition->SecondsToHide() > 0.35f) {
+      EXPECT_EQ(value, 300) << i;
+    }
+    game->Step();
+  }
+  ASSERT_GE(shown.size(), 3u);  // 300, at least one step between, 400
+  EXPECT_EQ(shown.front(), 300);
+  EXPECT_EQ(shown.back(), 400);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
 }
 
 TEST_F(ResultSceneTest, WithTheDefaultsLevelTwoGoesOnAndLevelThreeAsksForAnAd) {

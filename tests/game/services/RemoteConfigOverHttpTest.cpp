@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "engine/core/Context.h"
 #include "engine/core/MainThread.h"
 #include "game/services/RemoteConfigDataStore.h"
 #include "sdk/remote_config/HttpRemoteConfigService.h"
@@ -26,14 +27,14 @@ class RemoteConfigOverHttpTest : public ::testing::Test {
     options.timeoutSeconds = 0.5;
     options.dataDir = folder.path();
     options.bundledDocument = folder.path() / "none.json";
-    sdk::RemoteConfigService::SetCurrent(sdk::CreateHttpRemoteConfigService(options));
+    Context::Current().Install<sdk::RemoteConfigService>(sdk::CreateHttpRemoteConfigService(options));
     world = std::make_unique<TestWorld>();
     world->AddScene("Store", kStoreScene);
     ASSERT_TRUE(world->Load("Store"));
   }
   void TearDown() override {
     world.reset();
-    sdk::RemoteConfigService::SetCurrent(nullptr);
+    Context::Current().Remove<sdk::RemoteConfigService>();
   }
   void Answer(int status, std::string body, std::string retryAfter = "") {
     server.server().Get("/rc", [=](const httplib::Request&, httplib::Response& res) {

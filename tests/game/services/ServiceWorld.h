@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/core/Context.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/services/ServiceComponents.h"
 #include "sdk/analytics/AnalyticsService.h"
@@ -25,14 +26,14 @@ inline const char* kStoreScene = R"({"objects": [
 struct ServiceDoubles {
   ServiceDoubles() {
     RegisterServiceComponents(Context::Current().Get<ComponentRegistry>());
-    sdk::RemoteConfigService::SetCurrent(remoteConfig);
-    sdk::AnalyticsService::SetCurrent(analytics);
-    sdk::AttributionService::SetCurrent(attribution);
+    Context::Current().Install<sdk::RemoteConfigService>(remoteConfig);
+    Context::Current().Install<sdk::AnalyticsService>(analytics);
+    Context::Current().Install<sdk::AttributionService>(attribution);
   }
   ~ServiceDoubles() {
-    sdk::RemoteConfigService::SetCurrent(nullptr);
-    sdk::AnalyticsService::SetCurrent(nullptr);
-    sdk::AttributionService::SetCurrent(nullptr);
+    Context::Current().Remove<sdk::RemoteConfigService>();
+    Context::Current().Remove<sdk::AnalyticsService>();
+    Context::Current().Remove<sdk::AttributionService>();
   }
   std::shared_ptr<sdk::ScriptedRemoteConfigService> remoteConfig = std::make_shared<sdk::ScriptedRemoteConfigService>();
   std::shared_ptr<sdk::ScriptedAnalyticsService> analytics = std::make_shared<sdk::ScriptedAnalyticsService>();

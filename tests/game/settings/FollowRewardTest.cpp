@@ -6,6 +6,8 @@
 #include "game/foundation/PersistedValues.h"
 #include "game/settings/UrlLink.h"
 #include "tests/game/settings/SettingsWorld.h"
+#include "tests/support/FullDiskVfs.h"
+#include "tests/support/TempDir.h"
 
 namespace wc::testing {
 namespace {
@@ -74,6 +76,34 @@ TEST_F(FollowRewardTest, WithoutACoinBalanceInTheSceneTheRewardStaysOwed) {
   EXPECT_TRUE(BadgeShown());
   OpenAndTapLink();
   EXPECT_EQ(TotalCoin::Value(), 100);
+}
+
+// A tap whose reward cannot be stored (the disk is full) is logged with that cause, the game plays on, and the
+// reward stays owed with its badge: the next tap, with room on the disk, pays it once.
+TEST(FollowRewardOnAFullDisk, TheRewardStaysOwedAndTheNextTapPaysIt) {
+  FullDiskVfs disk;
+  TempDir dir("wc-follow-full");
+  auto store = prefs::PrefsStore::Open(dir.path());
+  SettingsWorld w(store.get());
+  ASSERT_TRUE(w.Load());
+  w.Tap("SettingsButton");
+  disk.SetFull(true);
+  w.Tap("InstagramLink");
+  w.world.Step(3);
+  EXPECT_TRUE(w.world.log().ContainsSubstring("the follow reward could not be saved and stays unpaid"));
+  EXPECT_TRUE(w.world.log().ContainsSubstring("database or disk is full"));
+  EXPECT_FALSE(w.world.log().ContainsSubstring("cannot rollback"));
+  EXPECT_FALSE(w.world.log().Contains(kPaidLine));
+  EXPECT_EQ(TotalCoinObserver::Singleton->Coin.Value(), 0);
+  EXPECT_TRUE(w.Object("RewardBadge").activeSelf());
+
+  disk.SetFull(false);
+  EXPECT_FALSE(prefs::PlayerPrefs::HasKey("InstagramFollowButtonTapped"));
+  w.Tap("InstagramLink");
+  EXPECT_EQ(TotalCoin::Value(), 100);
+  EXPECT_EQ(TotalCoinObserver::Singleton->Coin.Value(), 100);
+  EXPECT_EQ(w.world.log().Count(kPaidLine), 1);
+  EXPECT_FALSE(w.Object("RewardBadge").activeSelf());
 }
 
 // The link hands its address over unchanged and tells its subscribers about every tap, whether the address

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/tween/Tween.h"
@@ -40,17 +41,17 @@ class SettingsWorld {
  public:
   explicit SettingsWorld(prefs::PrefsStore* store = nullptr) {
     RegisterSettingsForTests();
-    if (store) prefs::PlayerPrefs::SetStore(store);
+    if (store) Context::Current().Install<prefs::PrefsStore>(store);
     Context::Current().Get<ui::UiSystem>().Reset();
     Context::Current().Get<ui::UiSystem>().SetScreenSize(540, 960);
     ui::PointerInput::Clear();
     modules.push_back(world.engine().AddModule(ModulePhase::Tween, tweens));
     modules.push_back(world.engine().AddModule(ModulePhase::Ui, uiModule));
-    links::SetCurrentLinkOpener(&links);
+    Context::Current().Install<links::LinkOpener>(&links);
     world.AddScene("Panel", kPanelScene);
   }
   ~SettingsWorld() {
-    links::SetCurrentLinkOpener(nullptr);
+    Context::Current().Remove<links::LinkOpener>();
     tween::DOTween::KillAll();
     modules.clear();
     Context::Current().Get<ui::UiSystem>().Reset();

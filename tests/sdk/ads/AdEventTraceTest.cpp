@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Context.h"
 #include "engine/core/Trace.h"
 #include "tests/support/sdk/ads/ScriptedAdService.h"
 #include "tests/support/TempDir.h"
@@ -73,13 +74,13 @@ TEST(AdEventTraceTest, EachEventIsTracedWithItsNameAndArgumentAndReachesItsSubsc
   const auto file = dir.path() / "trace.jsonl";
   ASSERT_TRUE(Trace::Open(file.string()));
   std::vector<int> counters(cases.size(), 0);
-  AdEvents::Global().Clear();
+  Context::Current().Get<AdEvents>().Clear();
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    cases[i].listen(AdEvents::Global(), counters[i]);
+    cases[i].listen(Context::Current().Get<AdEvents>(), counters[i]);
     cases[i].fire();
   }
   Trace::Close();
-  AdEvents::Global().Clear();
+  Context::Current().Get<AdEvents>().Clear();
 
   std::ifstream in(file);
   std::vector<nlohmann::json> records;

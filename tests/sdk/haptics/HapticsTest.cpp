@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Context.h"
 #include "engine/core/Settings.h"
 #include "tests/support/sdk/haptics/RecordingHaptics.h"
 #include "sdk/haptics/SdlRumbleHaptics.h"
@@ -67,11 +68,11 @@ TEST(HapticsTest, TheAppGetsNothingHeadlessOrWhenTurnedOffAndTheLocatorFallsBack
   settings.Set("haptics.rumble", false, "test");
   EXPECT_NE(dynamic_cast<NoHaptics*>(CreateHaptics(settings, /*headless=*/false).get()), nullptr);
 
-  CurrentHaptics().Impact(ImpactStyle::Light);  // nothing set: nothing felt, nothing broken
+  Context::Current().Get<HapticsService>().Impact(ImpactStyle::Light);  // nothing set: nothing felt, nothing broken
   RecordingHaptics recording;
-  SetCurrentHaptics(&recording);
-  CurrentHaptics().Impact(ImpactStyle::Light);
-  SetCurrentHaptics(nullptr);
+  Context::Current().Install<HapticsService>(&recording);
+  Context::Current().Get<HapticsService>().Impact(ImpactStyle::Light);
+  Context::Current().Remove<HapticsService>();
   EXPECT_EQ(recording.impacts, std::vector<ImpactStyle>{ImpactStyle::Light});
 }
 

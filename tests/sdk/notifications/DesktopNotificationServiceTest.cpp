@@ -109,6 +109,25 @@ TEST_F(DesktopNotificationServiceTest, TheScheduleOutlivesTheGameAndWhatFellDueM
   EXPECT_TRUE(Open()->schedule().scheduled().empty());
 }
 
+// A clock set before 1970: the schedule keeps times it can read back (never negative), says so, and the next
+// start finds every notification instead of rejecting them as bad entries.
+TEST_F(DesktopNotificationServiceTest, AClockBefore1970SchedulesTimesTheNextStartCanRead) {
+  now = WallTime(std::chrono::seconds(-86'400 * 365));  // 1969
+  {
+    auto s = Open();
+    s->RegisterChannel(Channel());
+    EXPECT_EQ(s->SendNotification(At(now + 12h, "twelve"), "regularly"), 1);
+    EXPECT_EQ(s->SendNotification(At(now + 168h, "week"), "regularly"), 2);
+  }
+  EXPECT_TRUE(log.ContainsSubstring("is outside what the schedule keeps; it is set to 0"));
+  auto s = Open();
+  ASSERT_EQ(s->schedule().scheduled().size(), 2u);
+  for (const NotificationEntry& e : s->schedule().scheduled()) {
+    EXPECT_EQ(e.notification.fireTime, WallTime{}) << e.notification.title;
+  }
+  EXPECT_FALSE(log.ContainsSubstring("is skipped"));
+}
+
 TEST_F(DesktopNotificationServiceTest, ADesktopThatNeverAnswersDoesNotHoldTheGame) {
   desktop->Hold();
   auto s = Open(/*grace=*/50ms);

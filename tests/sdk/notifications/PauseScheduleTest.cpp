@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -14,7 +15,7 @@ class PauseListener : public Behaviour {
  public:
   static void Fields(FieldTable<PauseListener>&) {}
   void OnApplicationPause(bool paused) override {
-    notices.push_back({paused, Engine::Current().unscaledFrameTime()});
+    notices.push_back({paused, Context::Current().Get<Engine>().unscaledFrameTime()});
   }
   std::vector<std::pair<bool, double>> notices;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "tests/support/sdk/notifications/ScriptedNotificationService.h"
 
@@ -56,17 +57,17 @@ TEST(ScriptedNotificationServiceTest, RefusesAnUnknownChannelLikeTheDesktopOne) 
 
 TEST(NotificationLocatorTest, WithoutAServiceNothingIsScheduledAndItSaysSoOnce) {
   LogCapture log;
-  SetCurrentNotificationService(nullptr);
-  auto& absent = CurrentNotificationService();
+  Context::Current().Remove<NotificationService>();
+  auto& absent = Context::Current().Get<NotificationService>();
   absent.RegisterChannel(Channel("c"));
   EXPECT_EQ(absent.SendNotification({}, "c"), -1);
   EXPECT_FALSE(absent.GetLastNotificationIntent().has_value());
   EXPECT_LE(log.Lines().size(), 1u);
 
   ScriptedNotificationService s;
-  SetCurrentNotificationService(&s);
-  EXPECT_EQ(&CurrentNotificationService(), &s);
-  SetCurrentNotificationService(nullptr);
+  Context::Current().Install<NotificationService>(&s);
+  EXPECT_EQ(&Context::Current().Get<NotificationService>(), &s);
+  Context::Current().Remove<NotificationService>();
 }
 
 }  // namespace

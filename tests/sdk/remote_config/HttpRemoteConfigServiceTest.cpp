@@ -109,8 +109,9 @@ TEST_F(HttpRemoteConfigServiceTest, TooManyRequestsMeansThrottledUntilRetryAfter
   ConfigInfo info = service->Info();
   EXPECT_EQ(info.lastFetchStatus, LastFetchStatus::Failure);
   EXPECT_EQ(info.lastFetchFailureReason, FetchFailureReason::Throttled);
-  EXPECT_GE(info.throttledEndTime, before + seconds(120));
-  EXPECT_LE(info.throttledEndTime, system_clock::now() + seconds(120));
+  ASSERT_TRUE(info.throttledEndTime);
+  EXPECT_GE(*info.throttledEndTime, before + seconds(120));
+  EXPECT_LE(*info.throttledEndTime, system_clock::now() + seconds(120));
   EXPECT_FALSE(service->ActivateFetched());
 
   // While throttled the server is left alone.
@@ -173,6 +174,27 @@ TEST_F(HttpRemoteConfigServiceTest, WithoutAddressTheBundledDocumentIsServed) {
   Await(service->FetchAsync(seconds(0)));
   ASSERT_TRUE(service->ActivateFetched());
   EXPECT_EQ(service->GetValue("ConversionPlayTimes").StringValue(), "1,2");
+}
+
+// A clock set before 1970 is no throttle: a service that was never throttled has no deadline, and fetches,
+// this run and the next, are served.
+TEST_F(HttpRemoteConfigServiceTest, AClockBefore1970IsNotAThrottle) {
+  testing::WriteFile(data.path() / "bundled.json", R"({"entries": {"ConversionPlayTimes": "1,2"}})");
+  for (int run = 0; run < 2; ++run) {
+    HttpRemoteConfigOptions options;
+    options.dataDir = data.path() / "save";
+    options.bundledDocument = data.path() / "bundled.json";
+    options.clock = [] { return system_clock::time_point(seconds(-86'400 * 365)); };
+    auto service = CreateHttpRemoteConfigService(options);
+    Await(service->CheckAndFixDependenciesAsync());
+    auto task = service->FetchAsync(seconds(0));
+    Await(task);
+    EXPECT_FALSE(task.IsFaulted()) << run;
+    EXPECT_EQ(service->Info().lastFetchStatus, LastFetchStatus::Success) << run;
+    EXPECT_FALSE(service->Info().throttledEndTime.has_value()) << run;
+    ASSERT_TRUE(service->ActivateFetched()) << run;
+    EXPECT_EQ(service->GetValue("ConversionPlayTimes").StringValue(), "1,2");
+  }
 }
 
 TEST_F(HttpRemoteConfigServiceTest, DependencyCheckReportsWhatCannotWork) {

@@ -2,8 +2,9 @@
 //   node test.js --target bare|game --url URL --out DIR [--levels 3] [--seed 1] [--bot aim]
 // bare: the parts that need only a canvas (first frame, canvas size, touch drags reach SDL, reload, no errors).
 // game: those, then the bot plays --levels levels and prints its JSON summary, one level is played with touch
-// drags, and after a reload ClearedLevel and TotalCoin (Module.wcPrefs()) are what they were. Levels are
-// followed through the game's own log lines (MARK below).
+// drags, Next leads to the title, whose gear opens the settings panel with its promotional clip playing (then
+// closed), and after a reload ClearedLevel and TotalCoin (Module.wcPrefs()) are what they were. Levels are
+// followed through the game's own log lines (MARK below); screens through the colour of a pixel.
 'use strict';
 
 const path = require('path');
@@ -98,16 +99,51 @@ async function testBare(browser, a) {
   await run.close();
 }
 
-// The title's Play button and the result's Next button share one place: bottom centre, 260 reference pixels
-// up, on a 1080x1920 reference canvas scaled with matchWidthOrHeight 0.5 (assets/scenes/*.json). Both are
-// green (#3DBE5A), so that pixel turning green after a drag says the result screen is up.
-async function buttonSpot(run) {
-  const box = await run.canvasBox();
+// A point of the game's UI in CSS pixels: `anchor` (0..1 across the canvas, y up, as the scenes give it) plus
+// `offset` in reference pixels (y up), on the 1080x1920 reference canvas scaled with matchWidthOrHeight 0.5
+// (the CanvasScaler of assets/scenes/*.json and assets/templates/*.json).
+function uiPoint(box, anchor, offset = [0, 0]) {
   const scale = Math.sqrt((box.width / 1080) * (box.height / 1920));
-  return { x: box.x + box.width / 2, y: box.y + box.height - 260 * scale };
+  return { x: box.x + anchor[0] * box.width + offset[0] * scale, y: box.y + (1 - anchor[1]) * box.height - offset[1] * scale,
+           scale };
+}
+
+// The title's Play button and the result's Next button share one place: bottom centre, 260 reference pixels
+// up. Both are green (#3DBE5A), so that pixel turning green after a drag says the result screen is up.
+async function buttonSpot(run) {
+  return uiPoint(await run.canvasBox(), [0.5, 0], [0, 260]);
 }
 function isButtonGreen(p) {
   return p.g > 140 && p.g - p.r > 60 && p.g - p.b > 40;
+}
+function isColour(p, hex, tolerance = 8) {
+  const want = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+  return Math.abs(p.r - want[0]) <= tolerance && Math.abs(p.g - want[1]) <= tolerance && Math.abs(p.b - want[2]) <= tolerance;
+}
+
+// Taps `spot` every `everyMs` until `shown()` holds (a screen opened, a button took effect), for at most
+// `timeoutMs`. A screen that is still on its way takes the taps it does not use without harm.
+async function tapUntil(run, spot, shown, what, timeoutMs = 30000, everyMs = 1500) {
+  const deadline = Date.now() + timeoutMs;
+  let taps = 0;
+  while (Date.now() < deadline) {
+    if (await shown()) return taps;
+    check(!run.stopped, 'the page stopped: ' + run.stopped);
+    await run.tap(spot.x, spot.y);
+    taps++;
+    const settle = Date.now() + everyMs;
+    while (Date.now() < settle) {
+      if (await shown()) return taps;
+      await sleep(250);
+    }
+  }
+  throw new Error(`${what} after ${taps} taps in ${timeoutMs / 1000} s`);
+}
+
+// The page's clip elements (engine/video/web): {playing, time} of each, read from the page.
+async function clips(run) {
+  return run.page.evaluate(() => Object.values((window.Module && Module.wcVideos) || {})
+    .map((v) => ({ playing: !v.paused && !v.ended && v.readyState >= 2, time: v.currentTime, src: v.currentSrc ? 'blob' : '' })));
 }
 
 async function prefs(run, timeoutMs = 30000) {
@@ -152,6 +188,49 @@ function screenshotsAtMarkers(run, out, prefix) {
   };
   run.listeners.push(listener);
   return { stop: async () => { run.listeners.splice(run.listeners.indexOf(listener), 1); stopped = true; await chain; } };
+}
+
+// On the title (where Next leads after a played level): the gear opens the settings panel
+// (assets/templates/SettingsPanel.json), whose promotional clip plays: the page's clip element runs and the
+// clip's place on the canvas changes between two pictures. The panel's cross closes it again.
+async function settingsPanel(run, out) {
+  const box = await run.canvasBox();
+  const gear = uiPoint(box, [1, 1], [-100, -100]); // 120 wide, 40 in from the top right corner
+  const cross = uiPoint(box, [0.5, 0.5], [365, 615]); // the window's top right, 85 in
+  const windowPaper = uiPoint(box, [0.5, 0.5], [415, 0]); // the window's right margin, beside every row
+  const video = uiPoint(box, [0.5, 0.5], [0, -345]); // 640x360, the window's lower part
+  const panelShown = async () => isColour(await run.pixel(windowPaper.x, windowPaper.y), '#F7F4EC');
+  const taps = await tapUntil(run, gear, panelShown, 'the settings panel did not open (is the title up?)');
+  // The clip's element starts with the panel; its time must move on.
+  let first = null, later = null;
+  const deadline = Date.now() + 15000;
+  while (Date.now() < deadline) {
+    const playing = (await clips(run)).filter((c) => c.playing);
+    if (playing.length > 0) {
+      if (first === null) first = playing[0].time;
+      else if (playing[0].time > first + 0.2) { later = playing[0].time; break; }
+    }
+    await sleep(250);
+  }
+  check(first !== null, 'no clip element plays with the settings panel open: ' + JSON.stringify(await clips(run)));
+  check(later !== null, `the clip element's time stays at ${first} s`);
+  // Its frames reach the canvas: the clip's rectangle differs between two pictures a moment apart.
+  const clip = { x: Math.round(video.x - 300 * video.scale), y: Math.round(video.y - 165 * video.scale),
+                 width: Math.round(600 * video.scale), height: Math.round(330 * video.scale) };
+  const picture = () => within(run.page.screenshot({ clip, type: 'png' }), 30000, 'a picture of the clip');
+  let changed = false;
+  let a0 = await picture();
+  for (let i = 0; i < 8 && !changed; i++) {
+    await sleep(400);
+    const a1 = await picture();
+    changed = !a0.equals(a1);
+    a0 = a1;
+  }
+  await run.screenshot(path.join(out, 'game-settings-panel.png'));
+  check(changed, 'the clip plays in its element, but its place on the canvas does not change');
+  await tapUntil(run, cross, async () => !(await panelShown()), 'the settings panel did not close');
+  await run.screenshot(path.join(out, 'game-settings-closed.png'));
+  return `opened after ${taps} tap(s) on the gear; clip at ${first.toFixed(2)} s, then ${later.toFixed(2)} s; its picture changes; closed`;
 }
 
 async function testGame(browser, a) {
@@ -240,6 +319,9 @@ async function testGame(browser, a) {
     const after = await prefs(run);
     return `${drags} drags, ${end.text.replace(/^.*\] /, '')}; ${JSON.stringify(before)} -> ${JSON.stringify(after)}`;
   });
+
+  // Next after the touch level led to the title (its picture is game-touch-after-result.png).
+  await step('game: settings panel with its promotional video', () => settingsPanel(run, a.out));
 
   await step('game: progress survives a reload', async () => {
     await durable(run);

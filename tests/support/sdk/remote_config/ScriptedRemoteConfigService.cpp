@@ -1,5 +1,6 @@
 #include "tests/support/sdk/remote_config/ScriptedRemoteConfigService.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 
 namespace wc::sdk {
@@ -65,7 +66,7 @@ int ScriptedRemoteConfigService::Activations() const {
 
 Task<DependencyStatus> ScriptedRemoteConfigService::CheckAndFixDependenciesAsync() {
   std::lock_guard lock(mutex_);
-  attemptTimes_.push_back(Engine::HasCurrent() ? Engine::Current().time() : 0.0);
+  attemptTimes_.push_back(Context::HasInCurrent<Engine>() ? Context::Current().Get<Engine>().time() : 0.0);
   if (failStarts_ > 0) {
     --failStarts_;
     throw TaskError("the dependency check could not be started");
