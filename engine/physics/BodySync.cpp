@@ -176,10 +176,9 @@ void PhysicsWorld::Impl::SyncBody(BodyRecord& b) {
     AddBodyToWorld(b);
   }
   if (rb.drag != b.drag || rb.angularDrag != b.angularDrag) {
-    auto damping = [](float d) {
-      return std::isfinite(d) && d > 0 ? std::clamp(1.0f - std::exp(-d), 0.0f, 1.0f) : 0.0f;
-    };
-    body.setDamping(damping(rb.drag), damping(rb.angularDrag));
+    // Drag is applied by Damp after each step, not by Bullet: Bullet's damping factor is 1 - e^(-drag), which
+    // rounds to 1 in float above a drag of ~16.6 and then stops the body dead.
+    body.setDamping(0, 0);
     b.drag = rb.drag;
     b.angularDrag = rb.angularDrag;
   }
@@ -227,6 +226,17 @@ void PhysicsWorld::Impl::SyncBody(BodyRecord& b) {
     body.activate(true);
   }
   b.placed = true;
+}
+
+void PhysicsWorld::Impl::Damp(float dt) {
+  auto factor = [dt](float drag) { return std::isfinite(drag) && drag > 0 ? std::exp(-double(drag) * dt) : 1.0; };
+  for (auto& rec : bodies) {
+    BodyRecord& b = *rec;
+    if (b.isKinematic || !b.inWorld || (b.drag <= 0 && b.angularDrag <= 0)) continue;
+    // A speed set before the step carried the body its whole way once; from here it decays as e^(-drag * t).
+    b.body->setLinearVelocity(b.body->getLinearVelocity() * btScalar(factor(b.drag)));
+    b.body->setAngularVelocity(b.body->getAngularVelocity() * btScalar(factor(b.angularDrag)));
+  }
 }
 
 void PhysicsWorld::Impl::WriteBack() {

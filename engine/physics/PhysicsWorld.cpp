@@ -82,7 +82,10 @@ void PhysicsWorld::Impl::Sync() {
 void PhysicsWorld::Impl::Step(float dt) {
   SortBodies();
   Sync();
-  if (dt > 0 && std::isfinite(dt)) world->stepSimulation(dt, 0);
+  if (dt > 0 && std::isfinite(dt)) {
+    world->stepSimulation(dt, 0);
+    Damp(dt);
+  }
   WriteBack();
   CollectOverlaps();
 }

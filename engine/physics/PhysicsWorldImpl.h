@@ -130,6 +130,7 @@ struct PhysicsWorld::Impl {
   void ApplyMass(BodyRecord& b);
   void RebuildCompound(BodyRecord& b);
   void SyncBody(BodyRecord& b);
+  void Damp(float dt);
   void WriteBack();
 
   // ------------------------------------------------------------ colliders (ColliderSync.cpp)

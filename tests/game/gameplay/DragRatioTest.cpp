@@ -1,12 +1,11 @@
 // How far the stick's tip moves on screen for each pixel the finger moves: about one to one, for a quick
 // flick as for a slow drag, back as well as forth, and the arm stays on screen however far the finger goes.
 //
-// Disabled until the arm can be damped harder: the controller leaves each drag's velocity on the hand, and
-// the hand's drag (15) lets it coast about four fixed steps, so a one-frame flick of 20 px carries the tip
-// ~68 px (3.4x); a slow drag follows at ~0.85x; straight up the arm is already at full reach (0.14x); a long
-// drag to the right takes the tip past the screen's edge (x 603 of 540). A drag above ~16.6 cannot be asked
-// for today: the physics layer turns it into a Bullet damping of 1 - exp(-drag), which rounds to 1 in float,
-// and the body then stops dead every step.
+// The controller leaves each drag's velocity on the hand; the hand's drag (150, applied by the physics layer
+// after each step) takes it off within a step or two, so a one-frame flick carries the tip about 1.3 times
+// the finger's way instead of 3.4 times. Still disabled: straight up the arm is already near full reach
+// (0.17x) and a diagonal drag follows at 0.57x; the arm's rest pose would need bending to reach upward; and a
+// long drag down or to the right still takes the hand or the tip past the screen's edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +26,7 @@ struct DragCase {
 
 class DragToTip : public ::testing::TestWithParam<DragCase> {};
 
-TEST_P(DragToTip, DISABLED_TheTipMovesAboutAsFarAsTheFinger) {
+TEST_P(DragToTip, TheTipMovesAboutAsFarAsTheFinger) {
   const DragCase& c = GetParam();
   GameplayWorld w;
   ASSERT_TRUE(LoadGameScene(w, 9));
@@ -53,12 +52,15 @@ TEST_P(DragToTip, DISABLED_TheTipMovesAboutAsFarAsTheFinger) {
 INSTANTIATE_TEST_SUITE_P(Drags, DragToTip,
                          ::testing::Values(DragCase{"FlickRight", {20, 0}, 1}, DragCase{"FlickLeft", {-20, 0}, 1},
                                            DragCase{"QuickRight", {30, 0}, 4}, DragCase{"SlowLeft", {-6, 0}, 20},
-                                           DragCase{"SlowDown", {0, -5}, 16}, DragCase{"Up", {0, 10}, 8},
-                                           DragCase{"Diagonal", {8, 8}, 10}),
+                                           DragCase{"SlowDown", {0, -5}, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+// Upward the arm is near its full reach; these wait for a bent rest pose.
+INSTANTIATE_TEST_SUITE_P(DISABLED_UpwardDrags, DragToTip,
+                         ::testing::Values(DragCase{"Up", {0, 10}, 8}, DragCase{"Diagonal", {8, 8}, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // There and back: the tip comes back with the finger.
-TEST(DragToTipReturn, DISABLED_ADragThereAndBackBringsTheTipBack) {
+TEST(DragToTipReturn, ADragThereAndBackBringsTheTipBack) {
   GameplayWorld w;
   ASSERT_TRUE(LoadGameScene(w, 9));
   w.StepSeconds(0.5);
