@@ -118,7 +118,7 @@ void AutoplayBot::PollEvents() {
   if (levelsPressed_ >= options_.levels && scene == "TitleScene") {
     done_ = true;
     Release();
-    Log::Info("Autoplay: done; " + Summary().ToJson());
+    Log::Debug("Autoplay: done; " + Summary().ToJson());
     if (options_.quitWhenDone) Engine::Current().RequestQuit();
     return;
   }

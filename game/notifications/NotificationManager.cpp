@@ -34,7 +34,7 @@ void NotificationManager::Start() {
 }
 
 void NotificationManager::OnApplicationPause(bool pause) {
-  Log::Info("pause");
+  Log::Debug("pause");
   CancelAllNotification();
   if (!pause) return;
   // Each six minutes short of the 12, 24, 48 ... 168 hours the records are named after.
@@ -49,8 +49,8 @@ void NotificationManager::OnApplicationPause(bool pause) {
 }
 
 void NotificationManager::DoNotification(int afterHour, int afterMinute, std::string title, std::string body) {
-  Log::Info("DoNotification");
-  Log::Info("DoNotification on Android");
+  Log::Debug("DoNotification");
+  Log::Debug("DoNotification on Android");
   auto& service = CurrentNotificationService();
   std::chrono::seconds delay = forDebug ? std::chrono::seconds(afterHour)
                                         : std::chrono::hours(afterHour) + std::chrono::minutes(afterMinute);
@@ -62,7 +62,7 @@ void NotificationManager::DoNotification(int afterHour, int afterMinute, std::st
   n.fireTime = service.Now() + delay;
   n.number = 1;
   service.SendNotification(n, _channelId);
-  Log::Info("DoNotification End");
+  Log::Debug("DoNotification End");
 }
 
 void NotificationManager::CancelAllNotification() {
@@ -74,10 +74,10 @@ void NotificationManager::CancelAllNotification() {
 bool NotificationManager::SendEventOnOpenFromNotificationIfNeed() {
   auto intent = CurrentNotificationService().GetLastNotificationIntent();
   if (intent && intent->channel == _channelId) {
-    Log::Info("Open From Notification");
+    Log::Debug("Open From Notification");
     return true;
   }
-  Log::Info("Not Open From Notification");
+  Log::Debug("Not Open From Notification");
   return false;
 }
 
