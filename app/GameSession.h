@@ -29,6 +29,8 @@ class GameSession {
   // The platform's notice that the app leaves the foreground (true) or comes back (false), as a page's
   // visibilitychange is. Leaving runs one frame at once, which is not counted as one of the run's frames.
   void NotifyPause(bool paused);
+  // Asks the run to end as closing the window does (the behaviours hear the pause); the next Frame() is false.
+  void RequestQuit();
   // Ends the run (once); returns the process exit code.
   int Finish();
 

@@ -26,6 +26,8 @@ struct DisplayOptions {
   bool fullscreen = false;
   // Writes <dir>/<scene>-<n>.png of the first frame of every scene that loads; F12 writes one more.
   std::optional<std::filesystem::path> screenshotDir;
+  // Where F12 writes when no screenshotDir is given; empty: F12 writes nothing.
+  std::filesystem::path keyScreenshotDir;
   // Draw without a window (SDL's offscreen driver); also chosen when there is no display to open one on.
   bool offscreen = false;
   // Where the renderer keeps its compiled shader programs between runs; empty keeps none.

@@ -322,7 +322,7 @@ void Outbox::Add(std::string_view name, std::string_view parametersJson, std::st
   }
   if (!stored) {
     // The step that posts it ran again after the game was stopped halfway; the record it made is kept.
-    Log::Info(options_.logName + " outbox already holds \"" + std::string(key) + "\"; not stored again");
+    Log::Debug(options_.logName + " outbox already holds \"" + std::string(key) + "\"; not stored again");
     return;
   }
   ++count_;
@@ -438,7 +438,14 @@ std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::p
   std::error_code ec;
   if (!fs::exists(file, ec)) return std::vector<OutboxRecord>{};
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  // Read-write (it writes nothing): the last connection to a WAL store removes its -wal and -shm files as it
+  // closes, which a read-only one cannot. A file this user may not write is still read, read-only.
+  int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);
+    db = nullptr;
+    rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  }
   std::vector<OutboxRecord> all;
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, 2000);
