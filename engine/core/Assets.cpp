@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#ifndef WC_DEFAULT_ASSET_DIR
-#define WC_DEFAULT_ASSET_DIR "assets"
+#ifndef __EMSCRIPTEN__
+#include "engine/core/BuildTree.h"
 #endif
 
 namespace wc {
@@ -24,9 +24,15 @@ std::filesystem::path InstalledRoot() {
 std::filesystem::path& RootSlot() {
   static std::filesystem::path root = [] {
     if (const char* env = std::getenv("WC_ASSET_DIR"); env && *env) return std::filesystem::path(env);
+#ifdef __EMSCRIPTEN__
+    // The page's assets are packed into its file system at /assets.
+    return std::filesystem::path("/assets");
+#else
     if (auto installed = InstalledRoot(); !installed.empty()) return installed;
-    // A binary run from the build tree reads the source folder it was configured with.
-    return std::filesystem::path(WC_DEFAULT_ASSET_DIR);
+    // A binary run from the build tree reads the asset folder the tree was configured with.
+    if (const auto& tree = RunningBuildTree(); tree && !tree->assets.empty()) return tree->assets;
+    return std::filesystem::path("assets");
+#endif
   }();
   return root;
 }
