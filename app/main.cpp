@@ -32,7 +32,7 @@ CLI::Validator AtLeast(int least, const std::string& what) {
         }
         return text + " is not " + what + " (a whole number, " + std::to_string(least) + " or more)";
       },
-      "N", "AtLeast");
+      "N>=" + std::to_string(least), "AtLeast");
 }
 
 std::string VersionText() {
