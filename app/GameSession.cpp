@@ -323,7 +323,8 @@ int GameSession::Finish() {
     if (p.firstSceneLoaded) {
       p.ReportBot();
       // The bot prints its own summary; a headless run without it says what it played.
-      if (p.engineOptions.headless && !p.bot) Log::Info(RunSummary(p.frames, engine.unscaledFrameTime(), p.scenesPlayed));
+      if (p.engineOptions.headless && !p.bot)
+        Log::Info(RunSummary(p.frames, engine.unscaledFrameTime(), p.scenesPlayed));
       if (engine.quitRequested() && !p.bot) {
         // Closing the window is leaving the app: behaviours hear the pause (and schedule what they owe).
         engine.NotifyPause(true);

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> sets;
   cli.add_flag("--headless", options.headless, "run without a window or GL, on a virtual clock");
   cli.add_flag("--fullscreen", options.fullscreen, "open the window full screen");
-  cli.add_option("--frames", options.frames, "stop after N frames (without it, or --autoplay, a headless run goes on until Ctrl-C)")
+  cli.add_option("--frames", options.frames,
+                 "stop after N frames (without it, or --autoplay, a headless run goes on until Ctrl-C)")
       ->check(AtLeast(0, "a number of frames"));
   cli.add_option("--scene", options.scene, "start in the scene NAME");
   cli.add_option("--data-dir", dataDir, "folder of the save data (default $XDG_DATA_HOME/wendlecove)");
