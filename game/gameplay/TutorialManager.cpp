@@ -15,7 +15,7 @@ void TutorialManager::Fields(FieldTable<TutorialManager>& t) {
 
 void TutorialManager::Start() {
   int cleared = ClearedLevel::Value();
-  Log::Debug("cleared: " + std::to_string(cleared));
+  Log::Info("cleared: " + std::to_string(cleared));
   if (cleared <= LAST_TUTORIAL_LEVEL) Invoke(&TutorialManager::ShowTutorial, SHOW_DELAY);
 }
 

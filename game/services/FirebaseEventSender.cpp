@@ -30,7 +30,7 @@ void FirebaseEventSender::Start() {
 }
 
 void FirebaseEventSender::PostLevelEnd(int level) {
-  Log::Debug("level_end: {level: " + std::to_string(level));
+  Log::Info("level_end: {level: " + std::to_string(level));
   Send(std::string(sdk::kEventLevelEnd) + ":" + std::to_string(level), sdk::kEventLevelEnd,
        {{std::string(sdk::kParameterLevel), std::to_string(level)}});
   PostConversionEventIfNeed(level);
