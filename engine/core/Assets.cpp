@@ -10,6 +10,7 @@
 namespace wc {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // An installed game keeps its assets beside its binary: <prefix>/bin/wendlecove and
 // <prefix>/share/wendlecove/assets, wherever the prefix (or the unpacked package) lies.
 std::filesystem::path InstalledRoot() {
@@ -20,6 +21,7 @@ std::filesystem::path InstalledRoot() {
   if (!std::filesystem::is_directory(root / "scenes", ec)) return {};
   return root;
 }
+#endif
 
 std::filesystem::path& RootSlot() {
   static std::filesystem::path root = [] {
