@@ -1,6 +1,7 @@
 #include "app/Boot.h"
 
 #include "engine/anim/AnimComponents.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/WorkQueue.h"
 #include "engine/fx/FxComponents.h"
@@ -50,11 +51,21 @@ constexpr bool kWorkerThreadsByDefault = true;
 #endif
 
 void ApplyAllSettings(const Settings& settings) {
+  const std::string level = settings.GetString("log.level");
+  if (auto parsed = ParseLogLevel(level)) {
+    Log::SetConsoleLevel(*parsed);
+  } else {
+    Log::SetConsoleLevel(LogLevel::Info);
+    Log::Warning("log.level \"" + level + "\" is not one of debug, info, warning, error; the console shows info");
+  }
   ui::ApplyUiSettings(settings);
   WorkQueue::SetDefaultMode(settings.GetBool("engine.worker_threads") ? WorkMode::Threaded : WorkMode::MainLoop);
 }
 
 void DefineAllSettings(Settings& settings) {
+  settings.Define("log.level", std::string("info"),
+                  "lowest level of the lines the console shows: debug, info, warning or error (the trace file "
+                  "holds every line)");
   settings.Define("engine.fixed_delta_time", 0.02, "seconds per fixed physics step", Settings::Range{0.005, 0.05});
   settings.Define("engine.random_seed", std::int64_t{0}, "seed of the game's random source; 0 takes one from the clock",
                   Settings::Range{0, 4294967295.0});

@@ -1,6 +1,8 @@
 #include "app/GameSession.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <vector>
@@ -94,6 +96,14 @@ Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir,
   return prepared;
 }
 
+std::string RunSummary(int frames, double gameSeconds, const std::vector<std::string>& scenes) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", gameSeconds);
+  std::string text = "Played " + std::to_string(frames) + " frames, " + seconds + " game seconds; scenes:";
+  for (const std::string& scene : scenes) text += " " + scene;
+  return text;
+}
+
 }  // namespace
 
 // Declared in the order of their making; Finish takes them down in the reverse order, explicitly.
@@ -122,6 +132,7 @@ struct GameSession::Parts {
   bool leaveRequested = false;
   int frames = 0;
   int exitCode = 0;
+  std::vector<std::string> scenesPlayed;  // in load order, each once
 
   bool ShouldEnd() const {
     return leaveRequested || engine->quitRequested() || (options.frames >= 0 && frames >= options.frames);
@@ -192,6 +203,7 @@ bool GameSession::Start() {
     displayOptions.maxFramesPerSecond = static_cast<int>(p.settings.GetInt("engine.max_fps"));
     displayOptions.screenshotDir = options.screenshotDir;
     displayOptions.screenshotTimes = options.screenshotAt;
+    displayOptions.keyScreenshotDir = dataDir / "screenshots";
     displayOptions.offscreen = options.headless;
     displayOptions.programCacheDir = dataDir / "shader-cache";
     p.display = Display::Create(displayOptions);
@@ -235,7 +247,11 @@ bool GameSession::Start() {
   p.files = std::make_shared<SceneFiles>(Assets::Root());
   Context::Current().Install<SceneFiles>(p.files.get());
   engine.SetSceneSource(p.files);
-  engine.sceneLoaded().AddListener([](Scene& scene) { Trace::Record("scene", {{"name", scene.name()}}); });
+  engine.sceneLoaded().AddListener([&p](Scene& scene) {
+    Trace::Record("scene", {{"name", scene.name()}});
+    if (std::find(p.scenesPlayed.begin(), p.scenesPlayed.end(), scene.name()) == p.scenesPlayed.end())
+      p.scenesPlayed.push_back(scene.name());
+  });
   PhysicsOptions physicsOptions;
   physicsOptions.layers = LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"));
   p.physics = std::make_unique<PhysicsWorld>(std::move(physicsOptions));
@@ -265,6 +281,12 @@ bool GameSession::Start() {
   p.modules.push_back(engine.AddModule(ModulePhase::Services, *p.pauses));
 
   if (!engine.LoadFirstScene(first)) {
+    if (!p.files->Exists(first)) {
+      std::string names;
+      for (const std::string& name : p.files->SceneNames()) names += (names.empty() ? "" : ", ") + name;
+      Log::Error("The scenes in " + p.files->ScenePath(first).parent_path().string() + ": " +
+                 (names.empty() ? std::string("none") : names));
+    }
     p.exitCode = 1;
     return false;
   }
@@ -276,6 +298,8 @@ bool GameSession::Start() {
   // A phone tells a starting app that it is in the foreground; behaviours hear it on the first frame.
   engine.NotifyPause(false);
   p.running = true;
+  if (p.engineOptions.headless && options.frames < 0 && !p.bot)
+    Log::Info("Headless with neither --frames nor --autoplay: running until interrupted (Ctrl-C or SIGTERM)");
   return true;
 }
 
@@ -338,6 +362,9 @@ int GameSession::Finish() {
     Engine& engine = *p.engine;
     if (p.firstSceneLoaded) {
       p.ReportBot();
+      // The bot prints its own summary; a headless run without it says what it played.
+      if (p.engineOptions.headless && !p.bot)
+        Log::Info(RunSummary(p.frames, engine.unscaledFrameTime(), p.scenesPlayed));
       if (p.leaveRequested || (engine.quitRequested() && !p.bot)) {
         // Closing the window is leaving the app: behaviours hear the pause (and schedule what they owe).
         // The bot's own end is not; a close asked of a bot's run is.

@@ -1,7 +1,10 @@
 // wendlecove: the game, its headless runner and its save-data tools.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <iostream>
+#include <limits>
 
 #include "app/Boot.h"
 #include "app/CoreDumps.h"
@@ -17,6 +20,21 @@
 #include "sdk/notifications/PauseSchedule.h"
 
 namespace {
+
+// CLI11's own number checks print the range's upper end in full (a 300-digit double).
+CLI::Validator AtLeast(int least, const std::string& what) {
+  return CLI::Validator(
+      [least, what](std::string& text) -> std::string {
+        try {
+          std::size_t used = 0;
+          long long value = std::stoll(text, &used);
+          if (used == text.size() && value >= least && value <= std::numeric_limits<int>::max()) return {};
+        } catch (const std::exception&) {
+        }
+        return text + " is not " + what + " (a whole number, " + std::to_string(least) + " or more)";
+      },
+      "N>=" + std::to_string(least), "AtLeast");
+}
 
 std::string VersionText() {
   return std::string(wc::PlayerSettingsValue::PRODUCT_NAME) + " " + wc::PlayerSettingsValue::BUNDLE_VERSION;
@@ -37,7 +55,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> sets;
   cli.add_flag("--headless", options.headless, "run without a window or GL, on a virtual clock");
   cli.add_flag("--fullscreen", options.fullscreen, "open the window full screen");
-  cli.add_option("--frames", options.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", options.frames,
+                 "stop after N frames (without it, or --autoplay, a headless run goes on until Ctrl-C)")
+      ->check(AtLeast(0, "a number of frames"));
   cli.add_option("--scene", options.scene, "start in the scene NAME");
   cli.add_option("--data-dir", dataDir, "folder of the save data (default $XDG_DATA_HOME/wendlecove)");
   cli.add_option("--config", configFile, "settings file (default $XDG_CONFIG_HOME/wendlecove/config.toml)");
@@ -50,7 +70,7 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   std::string seedText;
   cli.add_option("--autoplay", options.autoplayLevels, "let the bot play N levels, then print a summary line and quit")
-      ->check(CLI::PositiveNumber);
+      ->check(AtLeast(1, "a number of levels"));
   cli.add_option("--bot", options.botStrategy, "how the bot plays: aim, random, miss or follow (aim after taking "
                  "the follow reward)")
       ->check(CLI::IsMember({"aim", "random", "miss", "follow"}));
@@ -72,6 +92,11 @@ int main(int argc, char** argv) {
   auto* codecCmd = cli.add_subcommand("prefs-codec",
                                       "stored lists and dictionaries: encode --type T, decode --type T, dump");
   codecCmd->prefix_command();
+  // The play options (--data-dir above all) may stand after a subcommand too.
+  prefsCmd->fallthrough();
+  eventsCmd->fallthrough();
+  cli.footer("Save-data commands: wendlecove [--data-dir DIR] prefs list|get KEY|set KEY VALUE|delete KEY, "
+             "wendlecove events, wendlecove prefs-codec encode|decode --type T|dump (reads standard input).");
 
   try {
     cli.parse(argc, argv);
@@ -127,6 +152,9 @@ int main(int argc, char** argv) {
   }
   if (*codecCmd) {
     Log::SetConsoleEnabled(false);
+    // Typed at a terminal, the command would otherwise seem to hang.
+    if (isatty(STDIN_FILENO))
+      std::cerr << "wendlecove prefs-codec: reading the text from standard input (end it with Ctrl-D)\n";
     return codec::RunPrefsCodecCommand(codecCmd->remaining(), std::cin, std::cout, std::cerr);
   }
 

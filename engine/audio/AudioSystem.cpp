@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "engine/audio/AlsaErrors.h"
 #include "engine/audio/MixerApi.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
@@ -140,6 +141,7 @@ AudioSystem::~AudioSystem() = default;
 
 AudioSystem::DeviceOpening AudioSystem::OpenDevice() {
   DeviceOpening result;
+  RouteAlsaErrorsToLog();
   if (InitSdlSubsystem(SDL_INIT_AUDIO) != 0) {
     result.problem = SDL_GetError();
     return result;

@@ -44,6 +44,7 @@ struct Registry {
   std::map<int, std::shared_ptr<Log::Listener>> listeners;
   int nextId = 1;
   std::atomic<bool> console{true};
+  std::atomic<LogLevel> consoleLevel{LogLevel::Info};
   std::shared_ptr<spdlog::logger> logger;
 
   Registry() {
@@ -53,6 +54,7 @@ struct Registry {
     logger = spdlog::stderr_color_mt("wendlecove");
 #endif
     logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+    logger->set_level(spdlog::level::debug);  // the console's own level filters, before spdlog is reached
   }
 };
 
@@ -91,6 +93,7 @@ std::unique_lock<std::mutex> LockUnlessDispatching(Registry& r) {
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -98,14 +101,22 @@ std::string_view LogLevelName(LogLevel level) {
   return "info";
 }
 
+std::optional<LogLevel> ParseLogLevel(std::string_view name) {
+  for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+    if (name == LogLevelName(level)) return level;
+  return std::nullopt;
+}
+
+void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
   Registry& r = Reg();
-  if (r.console.load(std::memory_order_relaxed)) {
+  if (r.console.load(std::memory_order_relaxed) && level >= r.consoleLevel.load(std::memory_order_relaxed)) {
     switch (level) {
+      case LogLevel::Debug: r.logger->debug("{}", text); break;
       case LogLevel::Info: r.logger->info("{}", text); break;
       case LogLevel::Warning: r.logger->warn("{}", text); break;
       case LogLevel::Error: r.logger->error("{}", text); break;
@@ -148,6 +159,8 @@ void Log::RemoveListener(int id) {
 }
 
 void Log::SetConsoleEnabled(bool enabled) { Reg().console = enabled; }
+void Log::SetConsoleLevel(LogLevel level) { Reg().consoleLevel = level; }
+LogLevel Log::ConsoleLevel() { return Reg().consoleLevel.load(); }
 
 struct LogCapture::State {
   mutable std::mutex mutex;

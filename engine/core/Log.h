@@ -1,21 +1,27 @@
 #pragma once
-// The engine's log: information, warning and error lines, written through spdlog to standard error.
-// Listeners (the trace file, the test capture) see every line with its level.
+// The engine's log: debug, information, warning and error lines, written through spdlog to standard error.
+// The console shows the lines at or above its level (information unless set); listeners (the trace file, the
+// test capture) see every line with its level, whatever the console shows.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace wc {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 std::string_view LogLevelName(LogLevel level);
+// "debug", "info", "warning" or "error"; nothing for any other text.
+std::optional<LogLevel> ParseLogLevel(std::string_view name);
 
 class Log {
  public:
   using Listener = std::function<void(LogLevel, std::string_view)>;
 
+  // Per-object chatter and developer lines: in the trace, on the console only at the debug level.
+  static void Debug(std::string_view text);
   static void Info(std::string_view text);
   static void Warning(std::string_view text);
   static void Error(std::string_view text);
@@ -30,6 +36,9 @@ class Log {
 
   // Console output can be silenced (tests, command-line tools printing JSON).
   static void SetConsoleEnabled(bool enabled);
+  // Lines below this level stay off the console (listeners still hear them).
+  static void SetConsoleLevel(LogLevel level);
+  static LogLevel ConsoleLevel();
 };
 
 // Records every line logged while it lives; used by tests to check the exact texts the game owes.

@@ -8,12 +8,8 @@
 #include <mutex>
 #include <system_error>
 
-#ifndef WC_BUILD_MODULE_DIR
-#define WC_BUILD_MODULE_DIR "lib/wendlecove"
-#endif
-#ifndef WC_BUILD_ROOT
-#define WC_BUILD_ROOT ""
-#endif
+#include "engine/core/BuildTree.h"
+
 
 namespace wc {
 namespace {
@@ -30,13 +26,10 @@ std::filesystem::path FindModule(std::string_view name) {
   const std::string file = "lib" + std::string(name) + ".so";
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || exe.empty()) return std::filesystem::path(WC_BUILD_MODULE_DIR) / file;
+  if (ec || exe.empty()) return std::filesystem::path("lib/wendlecove") / file;
   const auto installed = exe.parent_path().parent_path() / "lib" / "wendlecove" / file;
   if (std::filesystem::is_regular_file(installed, ec)) return installed;
-  const std::string buildRoot = WC_BUILD_ROOT;
-  if (!buildRoot.empty() && exe.string().starts_with(buildRoot + "/")) {
-    return std::filesystem::path(WC_BUILD_MODULE_DIR) / file;
-  }
+  if (const auto& tree = RunningBuildTree(); tree && !tree->modules.empty()) return tree->modules / file;
   return installed;
 }
 

@@ -165,17 +165,18 @@ struct Display::Impl {
   }
 
   void WriteScreenshot(const std::vector<double>& dueTimes) {
-    if (!options.screenshotDir) {
+    const std::filesystem::path dir = options.screenshotDir ? *options.screenshotDir : options.keyScreenshotDir;
+    if (dir.empty()) {
       Log::Warning("No screenshot folder was given (--screenshot DIR); F12 does nothing");
       return;
     }
     auto pixels = renderer.ReadPixels(pixelW, pixelH);
     if (screenshotPending) {
-      auto path = NextScreenshotPath(*options.screenshotDir, sceneName);
+      auto path = NextScreenshotPath(dir, sceneName);
       if (WriteScreenshotPng(path, pixelW, pixelH, pixels)) written.push_back(path);
     }
     for (double at : dueTimes) {
-      auto path = TimedScreenshotPath(*options.screenshotDir, at, sceneName);
+      auto path = TimedScreenshotPath(dir, at, sceneName);
       if (WriteScreenshotPng(path, pixelW, pixelH, pixels)) written.push_back(path);
     }
   }
@@ -211,7 +212,8 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
   if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (offscreen && !options.offscreen && !driver) {
     // A player who starts the game on a machine without a desktop would otherwise wait for a window that never comes.
-    Log::Warning("No display server found (DISPLAY and WAYLAND_DISPLAY are unset): drawing offscreen, no window opens");
+    Log::Warning("No display server found (DISPLAY and WAYLAND_DISPLAY are unset): drawing offscreen, no window "
+                 "opens, until Ctrl-C; --headless plays without drawing, --frames N stops after N frames");
   }
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   // Touch and mouse arrive as their own events; synthesised copies would double every tap.

@@ -34,6 +34,8 @@ struct DisplayOptions {
   std::optional<std::filesystem::path> screenshotDir;
   // And <dir>/at-<seconds>s-<scene>.png of the first frame drawn at or after each of these game seconds.
   std::vector<double> screenshotTimes;
+  // Where F12 writes when no screenshotDir is given; empty: F12 writes nothing.
+  std::filesystem::path keyScreenshotDir;
   // Draw without a window (SDL's offscreen driver); also chosen when there is no display to open one on.
   bool offscreen = false;
   // Where the renderer keeps its compiled shader programs between runs; empty keeps none.

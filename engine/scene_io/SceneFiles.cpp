@@ -224,6 +224,18 @@ std::filesystem::path SceneFiles::TemplatePath(const std::string& name) const {
   return impl_->root / "templates" / (name + ".json");
 }
 
+std::vector<std::string> SceneFiles::SceneNames() const {
+  std::set<std::string> names;
+  {
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& [name, text] : impl_->inlineScenes) names.insert(name);
+  }
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(impl_->root / "scenes", ec))
+    if (entry.path().extension() == ".json") names.insert(entry.path().stem().string());
+  return {names.begin(), names.end()};
+}
+
 bool SceneFiles::Exists(const std::string& name) const {
   {
     std::lock_guard lock(impl_->mutex);

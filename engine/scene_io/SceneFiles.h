@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/SceneSource.h"
@@ -61,6 +62,8 @@ class SceneFiles final : public SceneSource {
   void VisitFields(const std::string& sceneName, const FieldVisitor& visit) const;
 
   std::filesystem::path ScenePath(const std::string& name) const;
+  // Every scene a load may name (the files in the scenes folder and the inline ones), sorted.
+  std::vector<std::string> SceneNames() const;
   std::filesystem::path TemplatePath(const std::string& name) const;
 
  private:

@@ -10,7 +10,7 @@ void IAdManager::Start() {
   if (Instance() != this) return;
   Initialize();
   DontDestroyOnLoad(gameObject());
-  Log::Info("Start IAdManager");
+  Log::Debug("Start IAdManager");
 }
 
 void IAdManager::OnDestroy() { _bannerLoadedListener.Unsubscribe(); }
@@ -42,7 +42,7 @@ void IAdManager::ShowReward(const AdAction& actionIfAdNotInited, const AdAction&
 }
 
 void IAdManager::ShowBanner() {
-  Log::Info("ShowBanner");
+  Log::Debug("ShowBanner");
   if (!HasBanner()) return;
   ShowBannerAd();
   if (_bannerShownOnLoad) return;
@@ -68,7 +68,7 @@ void IAdManager::InitializeRewardedAds() {
 void IAdManager::InitializeBannerAds() {
   if (!HasBanner()) return;
   InitializeBannerAds_();
-  Log::Info("InitializeBannerAds");
+  Log::Debug("InitializeBannerAds");
 }
 
 void IAdManager::LoadInterstitial() {

@@ -14,7 +14,7 @@ void InterfaceAdapter::Awake() {
 
 void InterfaceAdapter::Start() {
   if (Singleton.Get() != this) return;
-  Log::Info("ad: " + AdManagerText(AdManager()));
+  Log::Debug("ad: " + AdManagerText(AdManager()));
 }
 
 IAdManager* InterfaceAdapter::AdManager() {

@@ -13,18 +13,18 @@ namespace wc {
 const std::string IronSourceInit::APP_KEY = WC_IRONSOURCE_INIT_APP_KEY;
 
 void IronSourceInit::Start() {
-  Log::Info("IronSourceInit: starting the ad service");
+  Log::Debug("IronSourceInit: starting the ad service");
   auto service = Context::Current().FindShared<sdk::AdService>();
   if (!service) {
     Log::Error("No ad service is installed; IronSourceInit did nothing");
     return;
   }
   service->SetClientSideCallbacks(true);
-  Log::Info("IronSourceInit: advertiser id " + service->GetAdvertiserId());
-  Log::Info("IronSourceInit: validating the integration");
+  Log::Debug("IronSourceInit: advertiser id " + service->GetAdvertiserId());
+  Log::Debug("IronSourceInit: validating the integration");
   service->ValidateIntegration();
-  Log::Info("IronSourceInit: ad service version " + service->PluginVersion());
-  Log::Info("IronSourceInit: initialising the ad service");
+  Log::Debug("IronSourceInit: ad service version " + service->PluginVersion());
+  Log::Debug("IronSourceInit: initialising the ad service");
   service->Init(APP_KEY);
 }
 

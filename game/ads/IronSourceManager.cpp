@@ -31,7 +31,7 @@ sdk::AdService* IronSourceManager::Service(const char* what) const {
 }
 
 void IronSourceManager::Initialize() {
-  Log::Info("IronSourceManager: initialising the ad service");
+  Log::Debug("IronSourceManager: initialising the ad service");
   if (sdk::AdService* service = Service("the initialisation")) {
     service->Init(APP_KEY, {sdk::AdFormat::RewardedVideo, sdk::AdFormat::Interstitial, sdk::AdFormat::Banner});
     service->ValidateIntegration();
@@ -207,7 +207,7 @@ AdSubscription IronSourceManager::AddOnRewardedAdReceivedRewardEventListener(AdE
 
 void IronSourceManager::ShowBannerAd() {
   if (sdk::AdService* service = Service("the banner display")) service->DisplayBanner();
-  Log::Info("ShowBanner");
+  Log::Debug("ShowBanner");
 }
 
 void IronSourceManager::InitializeBannerAds_() {

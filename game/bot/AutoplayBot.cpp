@@ -139,7 +139,7 @@ void AutoplayBot::PollEvents() {
   if (levelsPressed_ >= options_.levels && scene == "TitleScene") {
     done_ = true;
     Release();
-    Log::Info("Autoplay: done; " + Summary().ToJson());
+    Log::Debug("Autoplay: done; " + Summary().ToJson());
     if (options_.quitWhenDone) Context::Current().Get<Engine>().RequestQuit();
     return;
   }

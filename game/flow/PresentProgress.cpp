@@ -95,12 +95,12 @@ void PresentProgress::SetCurrentPhaseFromLevelBeforeUntil3_(int /*level*/) {
     if (ui::Image* part = p.Get()) part->gameObject().SetActive(false);
   }
   const std::string indexLine = "currentIndex: " + std::to_string(currentIndex);
-  Log::Info(indexLine);
+  Log::Debug(indexLine);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const int index = static_cast<int>(i);
     ui::Image* part = _progressParts[shown[i]].Get();
     if (part) part->gameObject().SetActive(true);
-    Log::Info(indexLine);
+    Log::Debug(indexLine);
     if (part) part->color = ColorFor(index);
     Animate((*_progressAnimators)[shown[i]].Get(), index == currentIndex);
   }

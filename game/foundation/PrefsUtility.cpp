@@ -35,7 +35,7 @@ std::optional<std::string> PrefsUtility::StoredText(std::string_view key) {
   return text;
 }
 
-void PrefsUtility::LogSaveDict(const std::string& keysText) { Log::Info("SaveDict: " + keysText); }
+void PrefsUtility::LogSaveDict(const std::string& keysText) { Log::Debug("SaveDict: " + keysText); }
 
 void PrefsUtility::LogLoadFailure(std::string_view key, const codec::CodecError& error) {
   Log::Error("PrefsUtility: the text under \"" + std::string(key) + "\" cannot be read: " + error.what());

@@ -39,7 +39,7 @@ float PlayerController2::ShoulderRate(Vector2 a, Vector2 moved, float frameSecon
 }
 
 void PlayerController2::MoveArm(Vector3 pos) {
-  Log::Info("moveArm");
+  Log::Debug("moveArm");
   PlayerModel* model = _playerM.Get();
   Rigidbody* shoulder = model ? model->ShoulderLeft.Get() : nullptr;
   if (!shoulder) return;

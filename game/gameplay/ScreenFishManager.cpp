@@ -9,10 +9,10 @@ namespace wc {
 
 void ScreenFishManager::Start() { _transform = Ref<Transform>(transform()); }
 
-void ScreenFishManager::OnTriggerEnter(Collider&) { Log::Info("enter"); }
+void ScreenFishManager::OnTriggerEnter(Collider&) { Log::Debug("enter"); }
 
 void ScreenFishManager::OnTriggerExit(Collider& other) {
-  Log::Info("exit");
+  Log::Debug("exit");
   GameObject& leaving = other.gameObject();
   if (leaving.layer != LayerNo::ATTACK_TARGET) return;
   float centre = transform().position().x;

@@ -36,7 +36,7 @@ void NotificationManager::Start() {
 }
 
 void NotificationManager::OnApplicationPause(bool pause) {
-  Log::Info("pause");
+  Log::Debug("pause");
   CancelAllNotification();
   if (!pause) return;
   _scheduledCount = 0;
@@ -69,8 +69,8 @@ std::string NotificationManager::ScheduleSummary(int count, std::optional<std::c
 }
 
 void NotificationManager::DoNotification(int afterHour, int afterMinute, std::string title, std::string body) {
-  Log::Info("DoNotification");
-  Log::Info("DoNotification on Android");
+  Log::Debug("DoNotification");
+  Log::Debug("DoNotification on Android");
   auto& service = Context::Current().Get<notifications::NotificationService>();
   std::chrono::seconds delay = forDebug ? std::chrono::seconds(afterHour)
                                         : std::chrono::hours(afterHour) + std::chrono::minutes(afterMinute);
@@ -85,7 +85,7 @@ void NotificationManager::DoNotification(int afterHour, int afterMinute, std::st
     ++_scheduledCount;
     if (!_firstDelay || delay < *_firstDelay) _firstDelay = delay;
   }
-  Log::Info("DoNotification End");
+  Log::Debug("DoNotification End");
 }
 
 void NotificationManager::CancelAllNotification() {
@@ -97,10 +97,10 @@ void NotificationManager::CancelAllNotification() {
 bool NotificationManager::SendEventOnOpenFromNotificationIfNeed() {
   auto intent = Context::Current().Get<notifications::NotificationService>().GetLastNotificationIntent();
   if (intent && intent->channel == _channelId) {
-    Log::Info("Open From Notification");
+    Log::Debug("Open From Notification");
     return true;
   }
-  Log::Info("Not Open From Notification");
+  Log::Debug("Not Open From Notification");
   return false;
 }
 

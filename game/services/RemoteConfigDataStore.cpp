@@ -120,7 +120,7 @@ void RemoteConfigDataStore::ApplyValues() {
   ApplyList(ConversionInstTimes);
   ApplyList(PushTextNumberList);
   IsB.Value.Set(service_->GetValue(IsB.PropertyName).BooleanValue());
-  Log::Info(std::string("----RC ApplyValue-----\nIsB: ") + (IsB.Value.Get() ? "True" : "False"));
+  Log::Debug(std::string("----RC ApplyValue-----\nIsB: ") + (IsB.Value.Get() ? "True" : "False"));
 }
 
 }  // namespace wc

@@ -112,10 +112,12 @@ void HouseAdService::DoInit(std::string_view appKey, const std::vector<AdFormat>
 void HouseAdService::DoValidateIntegration() {
   std::string formats;
   for (AdFormat f : formats_) formats += (formats.empty() ? "" : ", ") + std::string(AdFormatName(f));
-  Log::Info("Ad integration: house network, " + std::to_string(inventory_.games.size()) + " promoted games, " +
-            std::to_string(inventory_.WithVideo().size()) + " with a clip; " +
-            (initialised_ ? "initialised for " + (formats.empty() ? std::string("no format") : formats)
-                          : std::string("not initialised yet")));
+  // Validated again once initialised: only that line, with the formats, is worth the console.
+  Log::Write(initialised_ ? LogLevel::Info : LogLevel::Debug,
+             "Ad integration: house network, " + std::to_string(inventory_.games.size()) + " promoted games, " +
+             std::to_string(inventory_.WithVideo().size()) + " with a clip; " +
+             (initialised_ ? "initialised for " + (formats.empty() ? std::string("no format") : formats)
+                           : std::string("not initialised yet")));
 }
 
 void HouseAdService::DoOnApplicationPause(bool paused) {

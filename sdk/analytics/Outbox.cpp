@@ -383,7 +383,7 @@ void Outbox::Add(std::string_view name, std::string_view parametersJson, std::st
   }
   if (!stored) {
     // The step that posts it ran again after the game was stopped halfway; the record it made is kept.
-    Log::Info(options_.logName + " outbox already holds \"" + std::string(key) + "\"; not stored again");
+    Log::Debug(options_.logName + " outbox already holds \"" + std::string(key) + "\"; not stored again");
     return;
   }
   ++count_;
@@ -569,11 +569,27 @@ bool Outbox::IsRejection(long status) {
   return status == 400 || status == 413 || status == 415 || status == 422;
 }
 
+namespace {
+
+// Read-write (nothing is written): the last connection to a WAL store removes its -wal and -shm files as it
+// closes, which a read-only one cannot. A file this user may not write is still read, read-only.
+int OpenForReading(const std::filesystem::path& file, sqlite3*& db) {
+  int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);
+    db = nullptr;
+    rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  }
+  return rc;
+}
+
+}  // namespace
+
 std::optional<std::vector<OutboxRecord>> ReadOutboxFile(const std::filesystem::path& file, std::string& error) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return std::vector<OutboxRecord>{};
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int rc = OpenForReading(file, db);
   std::vector<OutboxRecord> all;
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, 2000);
@@ -592,7 +608,7 @@ std::optional<std::int64_t> CountSetAside(const std::filesystem::path& file, std
   std::error_code ec;
   if (!fs::exists(file, ec)) return 0;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int rc = OpenForReading(file, db);
   std::int64_t count = 0;
   sqlite3_stmt* statement = nullptr;
   if (rc == SQLITE_OK) {

@@ -19,7 +19,7 @@ class OutboxAttributionClient final : public AttributionClient {
     // The first connect of a run is its start; every later one follows a return from the background.
     const char* kind = connects_++ == 0 ? "start" : "resume";
     outbox_->Add("connect", std::string("{\"kind\":\"") + kind + "\"}");
-    Log::Info(std::string("Attribution connect recorded (") + kind + ")");
+    Log::Debug(std::string("Attribution connect recorded (") + kind + ")");
   }
   Outbox& outbox() { return *outbox_; }
 

@@ -16,6 +16,7 @@
 #include "app/DataFolderLock.h"
 #include "app/PrefsCommand.h"
 #include "app/RunOptions.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
 namespace wc::testing {
@@ -26,6 +27,25 @@ std::filesystem::path FreshDir(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// log.level sets what the console shows; a level it does not know keeps the default and says so.
+TEST(SettingsTest, TheLogLevelSettingSetsTheConsoleLevel) {
+  struct Case {
+    const char* text;
+    LogLevel level;
+    bool warned;
+  };
+  for (const Case& c : {Case{"debug", LogLevel::Debug, false}, Case{"error", LogLevel::Error, false},
+                        Case{"loud", LogLevel::Info, true}, Case{"info", LogLevel::Info, false}}) {
+    Settings s;
+    app::DefineAllSettings(s);
+    s.SetFromText("log.level", c.text, "--set");
+    LogCapture log;
+    app::ApplyAllSettings(s);
+    EXPECT_EQ(Log::ConsoleLevel(), c.level) << c.text;
+    EXPECT_EQ(log.ContainsSubstring("log.level \"" + std::string(c.text) + "\" is not one of"), c.warned) << c.text;
+  }
 }
 
 TEST(SettingsTest, FileThenEnvironmentThenCommandLine) {

@@ -195,6 +195,60 @@ TEST_F(GameRunTest, ASessionIsDrivenOneFrameACallAndStopsAtItsFrameLimit) {
   std::filesystem::remove_all(dir);
 }
 
+// A headless run without the bot says what it played as it ends; one without a frame limit says, once, that
+// it goes on until it is stopped.
+TEST_F(GameRunTest, AHeadlessRunSaysWhatItPlayedAndWhenItStops) {
+  const auto dir = FreshDir("summary");
+  Log::SetConsoleEnabled(false);
+  for (int frames : {30, -1}) {
+    LogCapture log;
+    app::RunOptions options;
+    options.headless = true;
+    options.frames = frames;
+    options.dataDir = dir;
+    app::GameSession session(options);
+    ASSERT_TRUE(session.Start());
+    // Calls, not frames: a call while the clock waits for the remote configuration runs no frame.
+    for (int calls = 0; calls < 30 && session.Frame(); ++calls) {
+    }
+    if (frames < 0) session.RequestLeave();
+    while (session.Frame()) {
+    }
+    EXPECT_EQ(session.Finish(), 0);
+    const std::string expected = frames < 0 ? "Played " : "Played 30 frames, 0.5 game seconds; scenes: LoadingScene";
+    int untilStopped = 0, played = 0;
+    for (const auto& line : log.Lines()) {
+      untilStopped += line.text.rfind("Headless with neither --frames nor --autoplay", 0) == 0;
+      played += line.text.rfind(expected, 0) == 0;
+    }
+    EXPECT_EQ(untilStopped, frames < 0 ? 1 : 0) << frames;
+    EXPECT_EQ(played, 1) << frames << ": " << ::testing::PrintToString(log.Texts());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A first scene that does not exist ends the start with the scenes there are and the folder they are in.
+TEST_F(GameRunTest, AMissingFirstSceneListsTheScenesThereAre) {
+  const auto dir = FreshDir("no-scene");
+  Log::SetConsoleEnabled(false);
+  LogCapture log;
+  app::RunOptions options;
+  options.headless = true;
+  options.frames = 5;
+  options.scene = "Nope";
+  options.dataDir = dir;
+  app::GameSession session(options);
+  EXPECT_FALSE(session.Start());
+  EXPECT_EQ(session.Finish(), 1);
+  std::string listing;
+  for (const auto& line : log.Lines())
+    if (line.level == LogLevel::Error && line.text.rfind("The scenes in ", 0) == 0) listing = line.text;
+  EXPECT_NE(listing.find("scenes: "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("GameScene"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("TitleScene"), std::string::npos) << listing;
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(GameRunTest, WithoutWorkerThreadsTheBotPlaysTheSameRun) {
   // The browser's default: queued work runs a share of every frame on the main thread.
   auto play = [](const std::string& name) {

@@ -35,6 +35,39 @@ int InChild(const std::function<int()>& body) {
   return -1;
 }
 
+// The console shows the lines at or above its level; listeners (the trace, the tests) hear every line.
+TEST(LogConsoleLevel, LinesBelowTheConsoleLevelReachTheListenersOnly) {
+  EXPECT_EQ(InChild([] {
+              LogCapture capture;
+              Log::SetConsoleEnabled(true);
+              Log::SetConsoleLevel(LogLevel::Warning);
+              ::testing::internal::CaptureStderr();
+              Log::Debug("a debug line");
+              Log::Info("an info line");
+              Log::Warning("a warning line");
+              const std::string console = ::testing::internal::GetCapturedStderr();
+              const bool consoleRight = console.find("a debug line") == std::string::npos &&
+                                        console.find("an info line") == std::string::npos &&
+                                        console.find("[warning] a warning line") != std::string::npos;
+              const auto lines = capture.Lines();
+              const bool heardAll = lines.size() == 3 && lines[0].level == LogLevel::Debug &&
+                                    lines[0].text == "a debug line" && lines[1].level == LogLevel::Info;
+              Log::SetConsoleLevel(LogLevel::Debug);
+              ::testing::internal::CaptureStderr();
+              Log::Debug("shown now");
+              const bool debugShown =
+                  ::testing::internal::GetCapturedStderr().find("[debug] shown now") != std::string::npos;
+              return (consoleRight ? 0 : 1) | (heardAll ? 0 : 2) | (debugShown ? 0 : 4);
+            }),
+            0);
+}
+
+TEST(LogConsoleLevel, LevelNamesReadBackAndNothingElseReads) {
+  for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+    EXPECT_EQ(ParseLogLevel(LogLevelName(level)), level);
+  for (const char* text : {"", "Debug", "warn", "verbose", "info "}) EXPECT_EQ(ParseLogLevel(text), std::nullopt) << text;
+}
+
 TEST(LogListeners, ALineLoggedByAListenerReachesEveryListenerAfterTheLineItHeard) {
   EXPECT_EQ(InChild([] {
               std::vector<std::string> first, second;

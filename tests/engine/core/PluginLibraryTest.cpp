@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <thread>
 #include <vector>
+
+#include "engine/core/BuildTree.h"
 
 namespace wc {
 namespace {
@@ -15,6 +20,26 @@ TEST(PluginLibrary, AMissingModuleSaysWhereItLookedAndIsNotRetried) {
   std::string again;
   EXPECT_EQ(PluginLibrary::Load("wc_no_such_module", again), nullptr);
   EXPECT_EQ(again, error);
+}
+
+// A binary a few folders below its tree's top finds the marker; one outside any tree (an installed game in
+// /usr/bin) finds none and keeps to its installed layout.
+TEST(BuildTree, TheMarkerIsFoundAtOrAboveTheBinarysFolderOnly) {
+  const auto root = std::filesystem::temp_directory_path() / ("wc-build-tree-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "tree" / "tests" / "engine" / "core");
+  std::filesystem::create_directories(root / "elsewhere" / "bin");
+  std::ofstream(root / "tree" / kBuildTreeMarker) << "assets=/src/assets\nmodules=/tree/lib/wendlecove\n";
+  for (const auto& dir : {root / "tree", root / "tree" / "tests" / "engine" / "core"}) {
+    auto tree = FindBuildTree(dir);
+    ASSERT_TRUE(tree) << dir;
+    EXPECT_EQ(tree->assets, "/src/assets");
+    EXPECT_EQ(tree->modules, "/tree/lib/wendlecove");
+  }
+  EXPECT_FALSE(FindBuildTree(root / "elsewhere" / "bin"));
+  std::ofstream(root / "elsewhere" / kBuildTreeMarker) << "nothing of use\n";
+  EXPECT_FALSE(FindBuildTree(root / "elsewhere" / "bin"));
+  std::filesystem::remove_all(root);
 }
 
 TEST(PluginLibrary, ConcurrentLoadsShareOneModule) {

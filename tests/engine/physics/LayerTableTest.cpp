@@ -41,6 +41,7 @@ TEST(LayerCollisionTable, PairsByNameOrNumberAreSymmetric) {
 }
 
 struct BadTable {
+  const char* name;
   const char* text;
   const char* message;
 };
@@ -55,16 +56,20 @@ TEST_P(BadTableTest, IsRejectedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadTableTest,
-    ::testing::Values(BadTable{"{\"meet\": [", "not valid JSON"},
-                      BadTable{"[]", "expected an object with \"layers\" and \"meet\""},
-                      BadTable{R"({"met": []})", "unknown key \"met\""},
-                      BadTable{R"({"layers": {"A": 32}})", "layer \"A\" is 32, not 0..31"},
-                      BadTable{R"({"layers": {"A": 1.5}})", "layer \"A\" must be a whole number"},
-                      BadTable{R"({"layers": {"A": 1, "B": 1}})", "layer 1 is named twice"},
-                      BadTable{R"({"meet": [["Nope", 1]]})", "\"meet\" entry 0: unknown layer name \"Nope\""},
-                      BadTable{R"({"meet": [[1, 2], [1]]})", "\"meet\" entry 1: expected [layer, layer]"},
-                      BadTable{R"({"meet": [[1, -4]]})", "\"meet\" entry 0: layer -4 is not 0..31"},
-                      BadTable{R"({"meet": [[1, true]]})", "\"meet\" entry 0: a layer must be a name or a number"}));
+    ::testing::Values(BadTable{"NotJson", "{\"meet\": [", "not valid JSON"},
+                      BadTable{"NotAnObject", "[]", "expected an object with \"layers\" and \"meet\""},
+                      BadTable{"UnknownKey", R"({"met": []})", "unknown key \"met\""},
+                      BadTable{"LayerOutOfRange", R"({"layers": {"A": 32}})", "layer \"A\" is 32, not 0..31"},
+                      BadTable{"LayerNotWhole", R"({"layers": {"A": 1.5}})", "layer \"A\" must be a whole number"},
+                      BadTable{"LayerNamedTwice", R"({"layers": {"A": 1, "B": 1}})", "layer 1 is named twice"},
+                      BadTable{"UnknownLayerName", R"({"meet": [["Nope", 1]]})",
+                               "\"meet\" entry 0: unknown layer name \"Nope\""},
+                      BadTable{"PairTooShort", R"({"meet": [[1, 2], [1]]})",
+                               "\"meet\" entry 1: expected [layer, layer]"},
+                      BadTable{"NegativeLayer", R"({"meet": [[1, -4]]})", "\"meet\" entry 0: layer -4 is not 0..31"},
+                      BadTable{"LayerOfWrongType", R"({"meet": [[1, true]]})",
+                               "\"meet\" entry 0: a layer must be a name or a number"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LayerCollisionTable, ABrokenFileFallsBackToTheBuiltInTableWithAnError) {
   auto path = std::filesystem::temp_directory_path() / "wc_physics_bad_table.json";

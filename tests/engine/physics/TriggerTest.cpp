@@ -101,7 +101,12 @@ INSTANTIATE_TEST_SUITE_P(GameLayers, LayerFilterTest,
                                            LayerCase{12, 11, false},
                                            LayerCase{10, 10, false},  // fish pass through each other silently
                                            LayerCase{0, 10, false},
-                                           LayerCase{9, 12, false}));
+                                           LayerCase{9, 12, false}),
+                         [](const auto& info) {
+                           const LayerCase& c = info.param;
+                           return "Layer" + std::to_string(c.triggerLayer) + (c.meets ? "Meets" : "Ignores") +
+                                  std::to_string(c.movingLayer);
+                         });
 
 TEST_F(PhysicsTest, LayerChangeAtRunTimeEndsTheOverlapWithOneExit) {
   GameObject* tip = Make("Tip", {0, 0, 0}, 9);

@@ -316,7 +316,7 @@ TEST_F(LevelLoopScenesTest, TheScenesRunWithoutWarningsOrErrors) {
   world.StepSeconds(4);
   std::vector<std::string> problems;
   for (const auto& line : world.log().Lines())
-    if (line.level != LogLevel::Info) problems.push_back(line.text);
+    if (line.level >= LogLevel::Warning) problems.push_back(line.text);
   EXPECT_EQ(problems, std::vector<std::string>{});
 }
 

@@ -178,6 +178,22 @@ TEST_F(OutboxTest, PrintoutIsOneJsonLinePerEventOldestFirst) {
   EXPECT_EQ(none.str(), "");
 }
 
+// `wendlecove events` on a store the game has closed leaves the folder as it found it: no -wal or -shm beside it.
+TEST_F(OutboxTest, ThePrintoutLeavesNoJournalFilesBehind) {
+  {
+    OutboxAnalyticsService service(Options());
+    service.LogEvent("level_end", {{"level", "3"}});
+  }
+  const auto file = folder.path() / kAnalyticsOutboxFile;
+  std::filesystem::remove(file.string() + "-wal");
+  std::filesystem::remove(file.string() + "-shm");
+  std::ostringstream out, err;
+  ASSERT_EQ(PrintAnalyticsOutbox(folder.path(), out, err), 0) << err.str();
+  EXPECT_NE(out.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(file.string() + "-shm"));
+}
+
 TEST_F(OutboxTest, DamagedOutboxIsSetAsideAndANewOneStarts) {
   testing::WriteFile(folder.path() / kAnalyticsOutboxFile, std::string(4096, 'x'));
   std::ostringstream out, err;

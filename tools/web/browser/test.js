@@ -100,10 +100,10 @@ async function testBare(browser, a) {
 }
 
 // A point of the game's UI in CSS pixels: `anchor` (0..1 across the canvas, y up, as the scenes give it) plus
-// `offset` in reference pixels (y up), on the 1080x1920 reference canvas scaled with matchWidthOrHeight 0.5
-// (the CanvasScaler of assets/scenes/*.json and assets/templates/*.json).
+// `offset` in reference pixels (y up), on the 1080x1920 reference canvas of assets/scenes/*.json.
 function uiPoint(box, anchor, offset = [0, 0]) {
-  const scale = Math.sqrt((box.width / 1080) * (box.height / 1920));
+  // The canvases scale their 1080x1920 layout to fit the screen whole (CanvasScaler's Shrink mode).
+  const scale = Math.min(box.width / 1080, box.height / 1920);
   return { x: box.x + anchor[0] * box.width + offset[0] * scale, y: box.y + (1 - anchor[1]) * box.height - offset[1] * scale,
            scale };
 }
