@@ -14,6 +14,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wc_page_prefs() {
   try {
     prefs[wc::ClearedLevel::key] = wc::ClearedLevel::Value();
     prefs[wc::TotalCoin::KEY] = wc::TotalCoin::Value();
+    prefs[wc::PresentCoinTotal::KEY] = wc::PresentCoinTotal::Value();
   } catch (const std::exception& e) {
     prefs["error"] = e.what();
   }

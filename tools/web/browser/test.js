@@ -1,8 +1,8 @@
 // The browser test: a page in headless Chromium with a phone's viewport and touch.
-//   node test.js --target bare|game --url URL --out DIR [--levels 3] [--seed 1] [--bot aim]
+//   node test.js --target bare|game --url URL --out DIR [--levels 2] [--seed 1] [--bot aim]
 // bare: the parts that need only a canvas (first frame, canvas size, touch drags reach SDL, reload, no errors).
 // game: those, then the bot plays --levels levels and prints its JSON summary, one level is played with touch
-// drags, Next leads to the title, whose gear opens the settings panel with its promotional clip playing (then
+// drags (the third, a present level: its result offers the gift, opened by a tap), Next leads to the title, whose gear opens the settings panel with its promotional clip playing (then
 // closed), and after a reload ClearedLevel and TotalCoin (Module.wcPrefs()) are what they were. Levels are
 // followed through the game's own log lines (MARK below); screens through the colour of a pixel.
 'use strict';
@@ -11,7 +11,7 @@ const path = require('path');
 const { launch, PageRun, sleep, within } = require('./harness');
 
 function parseArgs(argv) {
-  const a = { target: 'bare', url: '', out: 'build/web-test', levels: 3, seed: 1, bot: 'aim' };
+  const a = { target: 'bare', url: '', out: 'build/web-test', levels: 2, seed: 1, bot: 'aim' };
   for (let i = 0; i < argv.length; i++) {
     const k = argv[i].replace(/^--/, '');
     if (!(k in a)) throw new Error('unknown option ' + argv[i]);
@@ -265,6 +265,7 @@ async function testGame(browser, a) {
     return `${done.text}; saved ${JSON.stringify(afterBot)}`;
   });
 
+  let presentLevel = 0, presentDetail = '';
   await step('game: one level with touch drags', async () => {
     await run.goto(a.url);
     await run.waitForFirstFrame(120000, 0);
@@ -310,6 +311,17 @@ async function testGame(browser, a) {
     if (end instanceof Error) throw new Error(`the level was not decided after ${drags} drags: ${end.message}`);
     await sleep(2000);
     await run.screenshot(path.join(a.out, 'game-touch-result.png'));
+    presentLevel = before.ClearedLevel + 1;
+    // A present level's result offers the gift (presents come at levels 3, 8, 13...): a tap opens it and its
+    // coins are paid with the level's, in one save.
+    if (presentLevel % 5 === 3) {
+      const gift = uiPoint(box, [0.5, 0.5], [-220, -380]); // the present card's gift, left of its buttons
+      const paid = async () => (await prefs(run)).PresentCoinTotal > (before.PresentCoinTotal || 0);
+      const taps = await tapUntil(run, gift, paid, 'the present was not paid', 15000, 1000);
+      await sleep(1500);
+      await run.screenshot(path.join(a.out, 'game-touch-present-opened.png'));
+      presentDetail = `; the present opened after ${taps} tap(s)`;
+    }
     // Next leads to the title, or first to an interstitial: either is a screen worth a picture. One tap only:
     // the interstitial's Install button sits where Next was.
     await run.tap(spot.x, spot.y);
@@ -317,7 +329,11 @@ async function testGame(browser, a) {
     await run.screenshot(path.join(a.out, 'game-touch-after-result.png'));
     await durable(run);
     const after = await prefs(run);
-    return `${drags} drags, ${end.text.replace(/^.*\] /, '')}; ${JSON.stringify(before)} -> ${JSON.stringify(after)}`;
+    if (presentDetail) {
+      check(after.TotalCoin === 100 * after.ClearedLevel + after.PresentCoinTotal,
+            `the coins do not add up after the present: ${JSON.stringify(after)}`);
+    }
+    return `${drags} drags, ${end.text.replace(/^.*\] /, '')}${presentDetail}; ${JSON.stringify(before)} -> ${JSON.stringify(after)}`;
   });
 
   // Next after the touch level led to the title (its picture is game-touch-after-result.png).
