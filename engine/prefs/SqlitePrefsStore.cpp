@@ -1,4 +1,6 @@
 // The save store on SQLite: one WITHOUT ROWID table, WAL journal, synchronous=NORMAL, one transaction per write.
+// Just over 500 lines, kept whole: opening, the damaged-file rules, the lock timeouts and the writes all work on
+// one connection and its prepared statements.
 #include <sqlite3.h>
 
 #include <limits>

@@ -1,3 +1,6 @@
+// Reading, building and instantiating scene files. One file of some 550 lines, kept whole on purpose: the three
+// share the private build context (ids, fixups, the depth guard), and splitting them would put that context in
+// a header for no one else's use.
 #include "engine/scene_io/SceneFiles.h"
 
 #include <nlohmann/json.hpp>
