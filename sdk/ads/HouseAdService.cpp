@@ -6,7 +6,6 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/video/VideoDecoder.h"
 #include "sdk/ads/HouseAdOverlay.h"
 #include "sdk/links/LinkOpener.h"
 
@@ -154,8 +153,6 @@ void HouseAdService::FinishInterstitialLoad() {
   if (interstitial_ != Slot::Loading) return;
   if (!inventory_.games.empty() && Roll(options_.fillRate)) {
     interstitial_ = Slot::Ready;
-    // A ready ad may be shown with its clip: the video decoder gets ready on the work queue meanwhile.
-    if (!inventory_.WithVideo().empty()) VideoDecoder::PrepareInBackground(videoModule_);
     Raise(&AdEvents::interstitialReady);
   } else {
     interstitial_ = Slot::Empty;
@@ -223,7 +220,6 @@ void HouseAdService::FinishRewardedLoad() {
   if (rewarded_ != Slot::Loading) return;
   if (!inventory_.WithVideo().empty() && Roll(options_.fillRate)) {
     rewarded_ = Slot::Ready;
-    VideoDecoder::PrepareInBackground(videoModule_);
     Raise(&AdEvents::rewardedAvailabilityChanged, true);
   } else {
     // The network tells the game nothing about a rewarded video it could not find; it tries again.

@@ -19,7 +19,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
-#include "engine/core/WorkQueue.h"
 #include "sdk/ads/AdInventory.h"
 #include "sdk/ads/AdService.h"
 
@@ -118,8 +117,6 @@ class HouseAdService final : public AdService, public EngineModule {
   std::optional<PromotedGame> onScreenGame_;
   Ref<HouseAdOverlay> fullScreen_;
   Ref<HouseAdOverlay> banner_;
-  // Loads the video module ahead of the first clip; ends with the service.
-  WorkQueue videoModule_{"video module"};
 };
 
 // The house network configured from the settings, its inventory read from the asset folder.
