@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <numbers>
 
 namespace wc {
@@ -66,35 +67,58 @@ std::vector<float> Remix(const std::vector<float>& in, int from, int to) {
   return out;
 }
 
-// Windowed-sinc resampling of interleaved float frames.
+// Windowed-sinc resampling of interleaved float frames. The rates' ratio is a fraction toRate/fromRate = L/M in
+// lowest terms, so output frame n sits at input position n*M/L, whose fractional part takes one of L values:
+// the filter is worked out once per value (a polyphase table), not once per output frame.
 std::vector<float> Resample(const std::vector<float>& in, int channels, int fromRate, int toRate) {
   if (fromRate == toRate || in.empty()) return in;
+  const std::int64_t g = std::gcd(fromRate, toRate);
+  const std::int64_t L = toRate / g, M = fromRate / g;
   const std::size_t inFrames = in.size() / static_cast<std::size_t>(channels);
   const double ratio = static_cast<double>(toRate) / fromRate;
-  const std::size_t outFrames = static_cast<std::size_t>(std::llround(static_cast<double>(inFrames) * ratio));
+  const auto outFrames = static_cast<std::size_t>(std::llround(static_cast<double>(inFrames) * ratio));
   const double cutoff = std::min(1.0, ratio);  // below the lower rate's Nyquist frequency
   const double halfWidth = kResampleHalfTaps / cutoff;
-  std::vector<float> out(outFrames * static_cast<std::size_t>(channels));
-  std::vector<double> acc(static_cast<std::size_t>(channels));
-  for (std::size_t n = 0; n < outFrames; ++n) {
-    const double t = static_cast<double>(n) / ratio;
-    const auto first = static_cast<std::int64_t>(std::ceil(t - halfWidth));
-    const auto last = static_cast<std::int64_t>(std::floor(t + halfWidth));
-    std::fill(acc.begin(), acc.end(), 0.0);
-    double weightSum = 0;
-    for (std::int64_t k = std::max<std::int64_t>(first, 0); k <= last && k < static_cast<std::int64_t>(inFrames); ++k) {
-      const double x = static_cast<double>(k) - t;
-      const double arg = std::numbers::pi * cutoff * x;
-      const double sinc = std::abs(arg) < 1e-9 ? 1.0 : std::sin(arg) / arg;
-      const double w = 0.42 + 0.5 * std::cos(std::numbers::pi * x / halfWidth) +
-                       0.08 * std::cos(2 * std::numbers::pi * x / halfWidth);  // Blackman
-      const double weight = sinc * w;
-      weightSum += weight;
-      for (int c = 0; c < channels; ++c) acc[c] += weight * in[static_cast<std::size_t>(k) * channels + c];
+  const int reach = static_cast<int>(std::ceil(halfWidth));
+  const int taps = 2 * reach;  // input frames floor(t) - reach + 1 .. floor(t) + reach
+  // Phases beyond this are rounded to the nearest of this many (rates with no small common divisor).
+  constexpr std::int64_t kMaxPhases = 4096;
+  const std::int64_t phases = std::min(L, kMaxPhases);
+  std::vector<float> table(static_cast<std::size_t>(phases * taps));
+  for (std::int64_t ph = 0; ph < phases; ++ph) {
+    const double frac = static_cast<double>(ph) / static_cast<double>(phases);
+    double sum = 0;
+    float* w = &table[static_cast<std::size_t>(ph * taps)];
+    for (int j = 0; j < taps; ++j) {
+      const double x = static_cast<double>(j - reach + 1) - frac;
+      double weight = 0;
+      if (std::abs(x) < halfWidth) {
+        const double arg = std::numbers::pi * cutoff * x;
+        const double sinc = std::abs(arg) < 1e-9 ? 1.0 : std::sin(arg) / arg;
+        weight = sinc * (0.42 + 0.5 * std::cos(std::numbers::pi * x / halfWidth) +
+                         0.08 * std::cos(2 * std::numbers::pi * x / halfWidth));  // Blackman
+      }
+      w[j] = static_cast<float>(weight);
+      sum += weight;
     }
-    // Normalised, so the ends (where the window runs off the signal) keep their level.
-    const double norm = weightSum > 1e-9 ? 1.0 / weightSum : 0.0;
-    for (int c = 0; c < channels; ++c) out[n * channels + c] = static_cast<float>(acc[c] * norm);
+    // Normalised, so a steady level passes unchanged.
+    for (int j = 0; j < taps; ++j) w[j] = static_cast<float>(w[j] / sum);
+  }
+  std::vector<float> out(outFrames * static_cast<std::size_t>(channels));
+  for (std::size_t n = 0; n < outFrames; ++n) {
+    const std::int64_t pos = static_cast<std::int64_t>(n) * M;  // input position times L
+    const std::int64_t base = pos / L;
+    const std::int64_t ph = phases == L ? pos % L : std::min(phases - 1, (pos % L) * phases / L);
+    const float* w = &table[static_cast<std::size_t>(ph * taps)];
+    const std::int64_t first = base - reach + 1;
+    for (int c = 0; c < channels; ++c) {
+      float acc = 0;
+      for (int j = 0; j < taps; ++j) {
+        const std::int64_t k = first + j;
+        if (k >= 0 && k < static_cast<std::int64_t>(inFrames)) acc += w[j] * in[static_cast<std::size_t>(k) * channels + c];
+      }
+      out[n * channels + c] = acc;
+    }
   }
   return out;
 }
