@@ -365,7 +365,7 @@ int main(int argc, char** argv) {
          },
          "ms", 3, "<= 4x", 4.0);
   {
-    std::vector<double> speed;
+    std::vector<double> speed, ownSpeed;
     for (int i = 0; i < o.runs; ++i) {
       Run r = RunOnce({{o.game, "--headless", "--autoplay", std::to_string(o.levels), "--seed", std::to_string(i + 1),
                         "--data-dir", TempDir("headless")},
@@ -374,9 +374,16 @@ int main(int argc, char** argv) {
       speed.push_back(summary && summary->contains("gameTime") && r.wallMs > 0
                           ? summary->at("gameTime").get<double>() / (r.wallMs / 1000.0)
                           : -1);
+      // The run's own clock leaves out the process's start and exit.
+      ownSpeed.push_back(summary && summary->contains("gameTime") && summary->contains("wallTime") &&
+                                 summary->at("wallTime").get<double>() > 0
+                             ? summary->at("gameTime").get<double>() / summary->at("wallTime").get<double>()
+                             : -1);
     }
     AddRow({"headless speed, --autoplay " + std::to_string(o.levels) + " (whole process)", Of(speed), {}, {},
             "game s/s", 0, ">= 500 game s/s", std::nullopt, 500.0});
+    AddRow({"headless speed, the run's own clock", Of(ownSpeed), {}, {}, "game s/s", 0, ">= 500 game s/s", std::nullopt,
+            500.0});
   }
   std::vector<double> levelGrowth;
   if (!o.quick && o.levelRuns > 0) {
