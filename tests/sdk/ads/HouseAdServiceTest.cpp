@@ -2,6 +2,9 @@
 // (above everything, blocking input, the close delay), the rewarded video's events, and the inventory rules.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <link.h>
+
+#include <cstring>
 
 #include "engine/core/Assets.h"
 #include "engine/ui/Canvas.h"
@@ -19,6 +22,15 @@ namespace {
 
 using ::testing::ElementsAre;
 using sdk::HouseAdOverlay;
+
+// Whether the clip decoder's module is in the process.
+bool ClipDecoderLoaded() {
+  return dl_iterate_phdr(
+             [](dl_phdr_info* info, std::size_t, void*) {
+               return info->dlpi_name && std::strstr(info->dlpi_name, "libwc_video_") ? 1 : 0;
+             },
+             nullptr) != 0;
+}
 
 EngineOptions QuarterSeconds() {
   EngineOptions o;
@@ -157,6 +169,22 @@ TEST_F(HouseAdServiceTest, AnInterstitialCoversEverythingAndClosesOnceAfterItsDe
   EXPECT_EQ(std::count(events.begin(), events.end(), "closed"), 1);
   EXPECT_FALSE(service->IsInterstitialReady());
   EXPECT_EQ(TopAt({270, 480}), "PlayArea");
+}
+
+TEST_F(HouseAdServiceTest, ReadyAdsLeaveTheClipDecoderUnloadedUntilOneShowsItsClip) {
+  if (ClipDecoderLoaded()) GTEST_SKIP() << "an earlier test in this process opened a clip";
+  Make();
+  InitAll();
+  service->LoadInterstitial();
+  world.StepSeconds(1);
+  ASSERT_TRUE(service->IsRewardedVideoAvailable());
+  ASSERT_TRUE(service->IsInterstitialReady());
+  world.StepSeconds(1);
+  EXPECT_FALSE(ClipDecoderLoaded());
+  service->ShowRewardedVideo();
+  ASSERT_NE(service->FullScreenAd(), nullptr);
+  ASSERT_NE(service->FullScreenAd()->video(), nullptr);
+  EXPECT_TRUE(ClipDecoderLoaded());
 }
 
 TEST_F(HouseAdServiceTest, ARewardedVideoPaysOnlyWhenPlayedThrough) {
