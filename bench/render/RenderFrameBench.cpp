@@ -2,6 +2,10 @@
 //   SDL_VIDEODRIVER=offscreen WC_ASSET_DIR=assets build/<dir>/bench/render/render_bench
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "bench/render/BenchScenes.h"
 #include "engine/anim/AnimComponents.h"
 #include "engine/fx/FxComponents.h"
@@ -10,6 +14,38 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "tests/support/TestWorld.h"
+
+// Every C++ allocation of the program is counted, so a frame's share shows in the report. The GL driver is C and
+// allocates with malloc: what is counted is the game's and the engine's own.
+namespace {
+std::atomic<long long> allocations{0};
+}  // namespace
+
+// GCC takes the free() inside these replacements for a mismatch with the operator new they pair with.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -34,11 +70,22 @@ void BM_OffscreenFrame540x960(benchmark::State& state) {
   auto& renderer = display->renderer();
   world.Step(2);
   renderer.RenderFrame(world.engine(), w, h, nullptr);
+  long long stepAllocations = 0, renderAllocations = 0, frames = 0;
   for (auto _ : state) {
+    const long long before = allocations.load(std::memory_order_relaxed);
     world.Step();  // animators move every fish, as in the game
+    const long long stepped = allocations.load(std::memory_order_relaxed);
     renderer.RenderFrame(world.engine(), w, h, nullptr);
-    // Reading one pixel waits for the software rasteriser to finish the frame.
+    const long long rendered = allocations.load(std::memory_order_relaxed);
+    // Reading one pixel waits for the software rasteriser to finish the frame (its buffer is the bench's own).
     benchmark::DoNotOptimize(renderer.ReadPixels(1, 1));
+    stepAllocations += stepped - before;
+    renderAllocations += rendered - stepped;
+    ++frames;
+  }
+  if (frames > 0) {
+    state.counters["allocs_step"] = static_cast<double>(stepAllocations) / static_cast<double>(frames);
+    state.counters["allocs_render"] = static_cast<double>(renderAllocations) / static_cast<double>(frames);
   }
   state.counters["draw_calls"] = renderer.lastFrameStats().drawCalls;
   state.counters["triangles"] = renderer.lastFrameStats().triangles;

@@ -237,11 +237,6 @@ void Animator::Advance(float seconds) {
 void Animator::ApplyPose() {
   if (!asset_ || current_ < 0) return;
   std::size_t n = bindings_.size();
-  struct Pose {
-    Vector3 p;
-    Quaternion r;
-    Vector3 s;
-  };
   auto sample = [&](int state, float time, std::vector<Pose>& out) {
     out.resize(n);
     for (std::size_t i = 0; i < n; ++i) out[i] = {bindings_[i].restPosition, bindings_[i].restRotation, bindings_[i].restScale};
@@ -259,7 +254,8 @@ void Animator::ApplyPose() {
       }
     }
   };
-  std::vector<Pose> a, b;
+  std::vector<Pose>& a = poseA_;
+  std::vector<Pose>& b = poseB_;
   sample(current_, currentTime_, a);
   if (next_ >= 0) {
     sample(next_, nextTime_, b);

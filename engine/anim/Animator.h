@@ -95,6 +95,12 @@ class Animator final : public Behaviour {
   float SampleTime(int state, float time) const;
   void ApplyPose();
 
+  struct Pose {
+    Vector3 p;
+    Quaternion r;
+    Vector3 s;
+  };
+
   Ref<Model> model_;
   std::shared_ptr<const ModelAsset> asset_;
   std::vector<const AnimationClip*> clips_;  // per state
@@ -107,6 +113,8 @@ class Animator final : public Behaviour {
   float nextTime_ = 0;
   float transitionDuration_ = 0;
   float transitionElapsed_ = 0;
+  // The sampled poses of the two states, kept between frames so a steady frame allocates nothing.
+  std::vector<Pose> poseA_, poseB_;
 };
 
 }  // namespace wc

@@ -132,15 +132,19 @@ void Engine::RunPendingStarts() {
   }
 }
 
-std::vector<GameObject*> Engine::SnapshotObjects() const {
+Engine::ObjectSnapshot Engine::SnapshotObjects() const {
   // Hooks may move objects between scenes (DontDestroyOnLoad) or create new ones; a pass walks the objects that
   // existed when it began. None is freed before the destroy queue is flushed, so the pointers stay valid.
   std::vector<GameObject*> objects;
+  if (!snapshotPool_.empty()) {
+    objects = std::move(snapshotPool_.back());
+    snapshotPool_.pop_back();
+  }
   objects.reserve(activeScene_->objects_.size() + persistentScene_->objects_.size());
   for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
     for (auto& o : scene->objects_) objects.push_back(o.get());
   }
-  return objects;
+  return ObjectSnapshot(*this, std::move(objects));
 }
 
 void Engine::RunFixedSteps() {

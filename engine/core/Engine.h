@@ -213,7 +213,27 @@ class Engine {
 
   void DeliverPauseNotices();
   void RunPendingStarts();
-  std::vector<GameObject*> SnapshotObjects() const;
+  // The objects a pass walks, in a buffer lent from snapshotPool_ and given back when the pass ends (passes
+  // nest when a hook runs another), so a steady frame's passes allocate nothing.
+  class ObjectSnapshot {
+   public:
+    ObjectSnapshot(const Engine& engine, std::vector<GameObject*> objects)
+        : engine_(engine), objects_(std::move(objects)) {}
+    ~ObjectSnapshot() {
+      objects_.clear();
+      engine_.snapshotPool_.push_back(std::move(objects_));
+    }
+    ObjectSnapshot(const ObjectSnapshot&) = delete;
+    ObjectSnapshot& operator=(const ObjectSnapshot&) = delete;
+    auto begin() const { return objects_.begin(); }
+    auto end() const { return objects_.end(); }
+
+   private:
+    const Engine& engine_;
+    std::vector<GameObject*> objects_;
+  };
+  ObjectSnapshot SnapshotObjects() const;
+  mutable std::vector<std::vector<GameObject*>> snapshotPool_;
   void RunFixedSteps();
   void RunDelayedCalls();
   void RunRoutines();

@@ -21,6 +21,11 @@ void MainThread::Post(std::function<void()> work) {
 }
 
 int MainThread::Drain() {
+  {
+    // Most frames have nothing queued; an empty deque still allocates, so none is made for them.
+    std::lock_guard lock(gMutex);
+    if (gQueue.empty()) return 0;
+  }
   std::deque<std::function<void()>> batch;
   {
     std::lock_guard lock(gMutex);

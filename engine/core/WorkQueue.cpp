@@ -269,7 +269,10 @@ void WorkQueue::SetDefaultMode(WorkMode mode) { gDefaultMode = mode; }
 WorkMode WorkQueue::DefaultMode() { return gDefaultMode; }
 
 void WorkQueue::RunMainLoopSlice(Clock::duration budget) {
-  std::vector<std::shared_ptr<State>> queues;
+  // The list's buffer is kept for the next frame's slice (a slice run from inside a task takes a fresh one).
+  static thread_local std::vector<std::shared_ptr<State>> spare;
+  std::vector<std::shared_ptr<State>> queues = std::move(spare);
+  queues.clear();
   {
     std::lock_guard lock(gMainLoopMutex);
     for (auto& weak : MainLoopQueues()) {
@@ -285,6 +288,8 @@ void WorkQueue::RunMainLoopSlice(Clock::duration budget) {
       if (queue->RunOne()) ranAny = true;
     }
   }
+  queues.clear();
+  spare = std::move(queues);
 }
 
 }  // namespace wc

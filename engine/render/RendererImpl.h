@@ -76,6 +76,14 @@ struct DrawItem {
   float viewDepth;
 };
 
+// A scene list entry with its place in the scenes' order (see Collect).
+struct SceneKey {
+  int scene;
+  std::uint64_t object;
+  std::size_t component;
+  Behaviour* item;
+};
+
 struct SpriteGpuVertex {
   float x, y, z, u, v, r, g, b, a;
 };
@@ -112,7 +120,9 @@ struct Renderer::Impl {
   bool binariesUsable = false;  // a cache folder was given and the context hands out program binaries
   std::string driverIdentity;
 
-  // Per-frame scene lists.
+  // Per-frame scene lists, kept between frames so a steady frame allocates nothing.
+  std::vector<SceneKey> sceneKeys;
+  std::vector<DrawItem> opaque, transparent, over;
   std::vector<Camera*> cameras;
   std::vector<const MeshRenderer*> renderers;
   std::vector<const WorldDrawable*> drawables;

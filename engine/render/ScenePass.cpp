@@ -26,6 +26,13 @@ Matrix4x4 NormalMatrixOf(const Matrix4x4& model) {
 // A camera leaves out the layers whose bit its culling mask lacks; layers outside 0..31 are always drawn.
 bool Culls(const Camera& cam, int layer) { return layer >= 0 && layer < 32 && !(cam.cullingMask & (1 << layer)); }
 
+// std::stable_sort's order by insertion, without its scratch buffer: the lists are tens of items, mostly in
+// order already from the frame before.
+template <typename T, typename Less>
+void StableSort(std::vector<T>& v, Less less) {
+  for (auto i = v.begin(); i != v.end(); ++i) std::rotate(std::upper_bound(v.begin(), i, *i, less), i, i + 1);
+}
+
 }  // namespace
 
 void Renderer::Impl::Collect(Engine& engine) {
@@ -35,13 +42,8 @@ void Renderer::Impl::Collect(Engine& engine) {
   // their order. Ties in the depth sorts below keep that order, so a picture never depends on joining order.
   const Scene* active = &engine.activeScene();
   const Scene* persistent = &engine.persistentScene();
-  struct Keyed {
-    int scene;
-    std::uint64_t object;
-    std::size_t component;
-    Behaviour* item;
-  };
-  std::vector<Keyed> keyed;
+  using Keyed = SceneKey;
+  std::vector<Keyed>& keyed = sceneKeys;
   auto gather = [&](const auto& list, auto&& wanted) {
     keyed.clear();
     for (auto* item : list) {
@@ -71,7 +73,7 @@ void Renderer::Impl::Collect(Engine& engine) {
   for (const Keyed& k : keyed) cameras.push_back(static_cast<Camera*>(k.item));
   gather(scene.lights(), [](const Light& l) { return l.enabled(); });
   light = keyed.empty() ? nullptr : static_cast<const Light*>(keyed.front().item);
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) {
+  StableSort(cameras, [](Camera* a, Camera* b) {
     bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
     if (at != bt) return at;
     return a->depth < b->depth;
@@ -114,7 +116,9 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   Vector3 camPos = cam.transform().position();
   Vector3 camFwd = cam.transform().forward();
 
-  std::vector<DrawItem> opaque, transparent, over;
+  opaque.clear();
+  transparent.clear();
+  over.clear();
   for (const MeshRenderer* r : renderers) {
     if (Culls(cam, r->gameObject().layer)) continue;
     Matrix4x4 model = r->transform().localToWorldMatrix();
@@ -124,12 +128,9 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   }
   // Opaque near to far, so that GPUs with early depth rejection skip shading hidden pixels (llvmpipe shades
   // them anyway; for it the order costs nothing).
-  std::stable_sort(opaque.begin(), opaque.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
-  std::stable_sort(transparent.begin(), transparent.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
-  std::stable_sort(over.begin(), over.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
+  StableSort(opaque, [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
+  StableSort(transparent, [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+  StableSort(over, [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

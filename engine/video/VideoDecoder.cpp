@@ -1,9 +1,6 @@
 #include "engine/video/VideoDecoder.h"
 
-#include <atomic>
-
 #include "engine/core/PluginLibrary.h"
-#include "engine/core/WorkQueue.h"
 
 namespace wc {
 namespace {
@@ -25,12 +22,6 @@ const BackendFactory& LoadFactory() {
 }
 
 }  // namespace
-
-void VideoDecoder::PrepareInBackground(WorkQueue& queue) {
-  static std::atomic<bool> asked{false};
-  if (asked.exchange(true)) return;
-  queue.Post([] { LoadFactory(); });
-}
 
 VideoDecoder::VideoDecoder() = default;
 VideoDecoder::~VideoDecoder() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // Reads one video file: the first video stream's frames in order, converted to RGBA at any size, and the first
-// sound stream decoded whole. The decoding itself is FFmpeg's, in a module loaded when the first clip opens
-// (or earlier, on a work queue, after PrepareInBackground). One decoder per open file.
+// sound stream decoded whole. The decoding itself is libvpx's and libopus's, in a module loaded when the first
+// clip opens (an ad with a clip shows, or a panel with a clip opens), not before. One decoder per open file.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,18 +12,12 @@
 
 namespace wc {
 
-class WorkQueue;
-
 class VideoDecoder {
  public:
   // Frames larger than this on either side are refused, so a bad header cannot ask for a huge buffer.
   static constexpr int kMaxSide = VideoDecoderBackend::kMaxSide;
   // Sound tracks are decoded up to this length; longer ones are cut.
   static constexpr double kMaxSoundSeconds = VideoDecoderBackend::kMaxSoundSeconds;
-
-  // Loads the decoding module on `queue` (its owner's), so that the first clip opens without the wait. Once per
-  // process; later calls do nothing.
-  static void PrepareInBackground(WorkQueue& queue);
 
   VideoDecoder();
   ~VideoDecoder();

@@ -1,6 +1,6 @@
 #pragma once
-// What a video decoding library provides to VideoDecoder. The FFmpeg one lives in a module of its own
-// (engine/video/ffmpeg) so that the codec libraries are only linked when a clip is first opened; the module
+// What a video decoding library provides to VideoDecoder. The libvpx one lives in a module of its own
+// (engine/video/vpx) so that the codec libraries are only linked when a clip is first opened; the module
 // exports one function, kCreateVideoDecoderSymbol, of type CreateVideoDecoderFn.
 #include <cstdint>
 #include <filesystem>
@@ -45,7 +45,7 @@ using CreateVideoDecoderFn = VideoDecoderBackend* (*)();
 // On the web the browser's video element decodes (engine/video/web).
 inline constexpr const char* kVideoDecoderModule = "wc_video_browser";
 #else
-inline constexpr const char* kVideoDecoderModule = "wc_video_ffmpeg";
+inline constexpr const char* kVideoDecoderModule = "wc_video_vpx";
 #endif
 inline constexpr const char* kCreateVideoDecoderSymbol = "wc_create_video_decoder";
 

@@ -245,7 +245,9 @@ bool VideoPlayer::PresentDue() {
       aheadReady_ = decoder_->DecodeNext(error);
       if (!aheadReady_) {
         if (frame_ < 0) {
-          Fail("\"" + clipName_ + "\" holds no picture that decodes" + (error.empty() ? "" : ": " + error));
+          // A stream that breaks before its first picture is as damaged as one that breaks later.
+          Fail("\"" + clipName_ + (error.empty() ? "\" holds no picture that decodes"
+                                                 : "\" is damaged, no picture decodes: " + error));
           return changed;
         }
         if (!error.empty()) {

@@ -1,5 +1,5 @@
 #pragma once
-// Plays a video clip (VP9/WebM or anything FFmpeg reads) on the game clock: decodes its frames to RGBA,
+// Plays a VP8/VP9 WebM clip on the game clock: decodes its frames to RGBA,
 // loops or stops at the end, and plays the clip's sound through the audio module when asked to.
 //
 // Scene fields: "clip" (asset name such as "videos/kite_harbor.webm"), "loop" (default false),

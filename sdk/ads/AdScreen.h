@@ -46,8 +46,6 @@ class AdScreen {
   virtual void Detach() = 0;
   // Pauses or resumes the full-screen ad (its clip and its close delay) while the application is away.
   virtual void SetPaused(bool paused) = 0;
-  // A clip ad may come soon: whatever decodes clips gets ready meanwhile, so the first one opens at once.
-  virtual void PrepareClips() = 0;
 };
 
 }  // namespace wc::sdk

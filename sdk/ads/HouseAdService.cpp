@@ -160,8 +160,6 @@ void HouseAdService::FinishInterstitialLoad() {
   if (interstitial_ != Slot::Loading) return;
   if (!inventory_.games.empty() && Roll(options_.fillRate)) {
     interstitial_ = Slot::Ready;
-    // A ready ad may be shown with its clip: the video decoder gets ready on the work queue meanwhile.
-    if (!inventory_.WithVideo().empty() && screen_) screen_->PrepareClips();
     Raise(&AdEvents::interstitialReady);
   } else {
     interstitial_ = Slot::Empty;
@@ -226,7 +224,6 @@ void HouseAdService::FinishRewardedLoad() {
   if (rewarded_ != Slot::Loading) return;
   if (!inventory_.WithVideo().empty() && Roll(options_.fillRate)) {
     rewarded_ = Slot::Ready;
-    if (screen_) screen_->PrepareClips();
     Raise(&AdEvents::rewardedAvailabilityChanged, true);
   } else {
     // The network tells the game nothing about a rewarded video it could not find; it tries again.

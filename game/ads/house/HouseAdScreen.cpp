@@ -37,6 +37,4 @@ void HouseAdScreen::SetPaused(bool paused) {
   if (HouseAdOverlay* overlay = FullScreen()) overlay->SetPaused(paused);
 }
 
-void HouseAdScreen::PrepareClips() { VideoDecoder::PrepareInBackground(clipDecoder_); }
-
 }  // namespace wc

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/core/Object.h"
-#include "engine/core/WorkQueue.h"
 #include "game/ads/house/HouseAdOverlay.h"
 #include "sdk/ads/AdScreen.h"
 
@@ -17,7 +16,6 @@ class HouseAdScreen final : public sdk::AdScreen {
   void Dismiss(Place place) override;
   void Detach() override;
   void SetPaused(bool paused) override;
-  void PrepareClips() override;
 
   // The ad in the place until it is closed or dismissed, or null (the bot and tests look at it).
   HouseAdOverlay* FullScreen() const { return Open(fullScreen_); }
@@ -29,8 +27,6 @@ class HouseAdScreen final : public sdk::AdScreen {
 
   Ref<HouseAdOverlay> fullScreen_;
   Ref<HouseAdOverlay> banner_;
-  // Loads the clip decoder ahead of the first clip; ends with the screen.
-  WorkQueue clipDecoder_{"video module"};
 };
 
 }  // namespace wc

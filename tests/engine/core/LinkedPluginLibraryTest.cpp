@@ -22,8 +22,8 @@ TEST(LinkedPluginLibrary, AModuleIsFoundByNameWithTheFunctionsItEntered) {
 
 TEST(LinkedPluginLibrary, WhatIsNotLinkedInIsNamedInTheError) {
   std::string error;
-  EXPECT_EQ(PluginLibrary::Load("wc_video_ffmpeg", error), nullptr);
-  EXPECT_EQ(error, "the module wc_video_ffmpeg is not part of this build");
+  EXPECT_EQ(PluginLibrary::Load("wc_no_such_module", error), nullptr);
+  EXPECT_EQ(error, "the module wc_no_such_module is not part of this build");
   error.clear();
   EXPECT_EQ(PluginLibrary::LoadFunction<int (*)()>("wc_test_module", "wc_no_such_function", error), nullptr);
   EXPECT_NE(error.find("has no wc_no_such_function"), std::string::npos) << error;

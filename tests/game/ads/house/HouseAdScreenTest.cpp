@@ -2,6 +2,9 @@
 // the UI (above everything, blocking input, the close delay), and the rewarded video's events.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <link.h>
+
+#include <cstring>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
@@ -26,6 +29,15 @@ EngineOptions QuarterSeconds() {
   o.virtualFrameSeconds = 0.25f;
   o.fixedDeltaTime = 0.25f;
   return o;
+}
+
+// Whether the clip decoder's module is in the process.
+bool ClipDecoderLoaded() {
+  return dl_iterate_phdr(
+             [](dl_phdr_info* info, std::size_t, void*) {
+               return info->dlpi_name && std::strstr(info->dlpi_name, "libwc_video_") ? 1 : 0;
+             },
+             nullptr) != 0;
 }
 
 class HouseAdServiceTest : public ::testing::Test {
@@ -283,6 +295,22 @@ TEST_F(HouseAdServiceTest, TheCreativeFitsUnderTheTopBarAndBesideTheCardOnEveryS
     world.Step();
     ASSERT_EQ(screen->FullScreen(), nullptr);
   }
+}
+
+TEST_F(HouseAdServiceTest, ReadyAdsLeaveTheClipDecoderUnloadedUntilOneShowsItsClip) {
+  if (ClipDecoderLoaded()) GTEST_SKIP() << "an earlier test in this process opened a clip";
+  Make();
+  InitAll();
+  service->LoadInterstitial();
+  world.StepSeconds(1);
+  ASSERT_TRUE(service->IsRewardedVideoAvailable());
+  ASSERT_TRUE(service->IsInterstitialReady());
+  world.StepSeconds(1);
+  EXPECT_FALSE(ClipDecoderLoaded());
+  service->ShowRewardedVideo();
+  ASSERT_NE(screen->FullScreen(), nullptr);
+  ASSERT_NE(screen->FullScreen()->video(), nullptr);
+  EXPECT_TRUE(ClipDecoderLoaded());
 }
 
 TEST_F(HouseAdServiceTest, ARewardedVideoPaysOnlyWhenPlayedThrough) {
