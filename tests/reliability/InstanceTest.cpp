@@ -62,7 +62,7 @@ TEST(OneGamePerFolder, OfTwoCopiesStartedTogetherExactlyOnePlaysAndTheOtherSaysW
     EXPECT_TRUE(problems.empty()) << problems.front();
     ASSERT_TRUE(state);
     cleared += 2;
-    EXPECT_EQ(state->clearedLevel, cleared) << round;
+    EXPECT_EQ(state->clearedLevel, cleared) << round << ": " << played.err;
     if (auto coins = CoinProblem(*state)) ADD_FAILURE() << round << ": " << *coins;
   }
 }

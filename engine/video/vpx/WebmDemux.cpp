@@ -19,7 +19,8 @@ class MemoryReader final : public webm::Reader {
   explicit MemoryReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
   webm::Status Read(std::size_t count, std::uint8_t* buffer, std::uint64_t* done) override {
     std::size_t n = std::min<std::size_t>(count, bytes_.size() - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
+    // An empty file has no data pointer; memcpy may not be handed one even for no bytes.
+    if (n > 0) std::memcpy(buffer, bytes_.data() + pos_, n);
     pos_ += n;
     *done = n;
     if (n == count) return webm::Status(webm::Status::kOkCompleted);
