@@ -35,20 +35,6 @@ struct ServiceHost::Parts {
   std::vector<Registration> modules;
 };
 
-namespace {
-
-// Every service the host installs in the context, removed; the services themselves go with their owners.
-void WithdrawServices() {
-  Context::Current().Remove<haptics::HapticsService>();
-  Context::Current().Remove<links::LinkOpener>();
-  Context::Current().Remove<notifications::NotificationService>();
-  Context::Current().Remove<sdk::AdService>();
-  Context::Current().Remove<sdk::AttributionService>();
-  Context::Current().Remove<sdk::AnalyticsService>();
-  Context::Current().Remove<sdk::RemoteConfigService>();
-}
-
-}  // namespace
 
 ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& dataDir, bool headless) try
     : parts_(std::make_unique<Parts>()) {
@@ -75,7 +61,8 @@ ServiceHost::ServiceHost(const Settings& settings, const std::filesystem::path& 
   Context::Current().Install<haptics::HapticsService>(parts_->haptics.get());
 } catch (...) {
   // Half made (the exception goes on to the caller): nothing may stay installed that is about to go.
-  WithdrawServices();
+  WithdrawBorrowedServices();
+  WithdrawSharedServices();
 }
 
 void ServiceHost::StartSound(bool headless) {
@@ -101,11 +88,19 @@ ServiceHost::~ServiceHost() {
   if (auto analytics = Context::Current().FindShared<sdk::AnalyticsService>()) analytics->FinishUploads(graceLeft());
   if (auto attribution = Context::Current().FindShared<sdk::AttributionService>()) attribution->FinishUploads(graceLeft());
   Context::Current().Get<AudioSystem>().Shutdown();
+  WithdrawBorrowedServices();
+  // The notification service waits briefly for a desktop that does not answer, then lets it go.
+  parts_.reset();
+  WithdrawSharedServices();
+}
+
+void ServiceHost::WithdrawBorrowedServices() {
   Context::Current().Remove<haptics::HapticsService>();
   Context::Current().Remove<links::LinkOpener>();
   Context::Current().Remove<notifications::NotificationService>();
-  // The notification service waits briefly for a desktop that does not answer, then lets it go.
-  parts_.reset();
+}
+
+void ServiceHost::WithdrawSharedServices() {
   Context::Current().Remove<sdk::AdService>();
   Context::Current().Remove<sdk::AttributionService>();
   Context::Current().Remove<sdk::AnalyticsService>();

@@ -33,6 +33,12 @@ class ServiceHost {
   // Headless runs: held while an answer the game waits for is on its way; null otherwise.
   const std::shared_ptr<ClockHold>& clockHold() const;
 
+  // Takes every service a host installs out of the running context: the borrowed ones (haptics, links,
+  // notifications: their owners must outlive them there) and the shared sdk services. Test worlds that install
+  // their own set use the same list.
+  static void WithdrawBorrowedServices();
+  static void WithdrawSharedServices();
+
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;

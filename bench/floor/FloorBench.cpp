@@ -6,13 +6,7 @@
 //
 //   floor_bench --game BIN --bare BIN --render-bench BIN --assets DIR [--runs N] [--cores N | --cpus LIST]
 //               [--levels N] [--level-runs N] [--quick]
-#include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +23,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/ChildRun.h"
 
 namespace {
 
@@ -46,95 +40,10 @@ struct Options {
   bool quick = false;  // skips the rendered levels (minutes of real time per run)
 };
 
-struct Run {
-  double firstLineMs = -1;  // time to the first line holding the marker; -1 when it never came
-  double wallMs = 0;
-  double peakMiB = 0;       // the child's peak resident set (wait4's ru_maxrss)
-  int status = 0;
-  std::string output;
-  std::vector<double> rssAtMarks;  // resident MiB each time a line holds `sampleMarker`
-};
-
-struct Spawn {
-  std::vector<std::string> argv;
-  std::map<std::string, std::string> env;  // added to or replacing the bench's own
-  std::string marker;                      // first-frame line
-  std::string sampleMarker;                // lines at which the resident set is read
-};
-
-double ResidentMiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  }
-  return 0;
-}
-
-Run RunOnce(const Spawn& s) {
-  Run run;
-  int fds[2];
-  if (pipe(fds) != 0) {
-    std::perror("pipe");
-    std::exit(2);
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    std::string key = entry.substr(0, entry.find('='));
-    if (!s.env.count(key)) envText.push_back(entry);
-  }
-  for (const auto& [k, v] : s.env) envText.push_back(k + "=" + v);
-  std::vector<char*> envp, argv;
-  for (auto& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  for (const auto& a : s.argv) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-    std::fprintf(stderr, "floor_bench: cannot start %s\n", argv[0]);
-    std::exit(2);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string pending;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(fds[0], buffer, sizeof(buffer));
-    if (n <= 0) break;
-    pending.append(buffer, static_cast<std::size_t>(n));
-    std::size_t nl;
-    while ((nl = pending.find('\n')) != std::string::npos) {
-      std::string line = pending.substr(0, nl);
-      pending.erase(0, nl + 1);
-      if (run.firstLineMs < 0 && !s.marker.empty() && line.find(s.marker) != std::string::npos) {
-        run.firstLineMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      }
-      if (!s.sampleMarker.empty() && line.find(s.sampleMarker) != std::string::npos) {
-        run.rssAtMarks.push_back(ResidentMiB(pid));
-      }
-      if (run.output.size() < (1u << 20)) run.output += line + "\n";
-    }
-  }
-  close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.status = status;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "floor_bench: %s exited with status %d; its last output:\n%s\n", argv[0], status,
-                 run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0).c_str());
-  }
-  return run;
-}
+// A run of the game or the floor, measured from outside.
+using Run = wc::bench::ChildRun;
+using Spawn = wc::bench::ChildCommand;
+Run RunOnce(const Spawn& spawn) { return wc::bench::RunChild(spawn); }
 
 struct Spread {
   double min = 0, median = 0, max = 0;

@@ -1,6 +1,7 @@
 #include "tests/support/GameWorld.h"
 
 #include "app/Boot.h"
+#include "app/ServiceHost.h"
 #include "engine/core/Context.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/PointerInput.h"
@@ -22,13 +23,8 @@ ScriptedServices::ScriptedServices()
 }
 
 ScriptedServices::~ScriptedServices() {
-  Context::Current().Remove<haptics::HapticsService>();
-  Context::Current().Remove<links::LinkOpener>();
-  Context::Current().Remove<notifications::NotificationService>();
-  Context::Current().Remove<sdk::AdService>();
-  Context::Current().Remove<sdk::AttributionService>();
-  Context::Current().Remove<sdk::AnalyticsService>();
-  Context::Current().Remove<sdk::RemoteConfigService>();
+  app::ServiceHost::WithdrawBorrowedServices();
+  app::ServiceHost::WithdrawSharedServices();
 }
 
 GameWorld::GameWorld() {
