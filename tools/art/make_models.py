@@ -240,7 +240,7 @@ def make_customer(name, skin, shirt, trousers, hat_kind, hat_color, build):
 # Lengths of the arm's parts, model units (the game scene draws the arm 2.2 times as large): a long arm and a
 # short stick, so that the arm is bent at rest and the stick's tip can follow the finger up as well as down,
 # while a stick short enough reaches the lowest fish with the hand still on screen.
-ARM_UPPER, ARM_FORE, STICK = 0.95, 0.85, 1.3
+ARM_UPPER, ARM_FORE, STICK = 0.95, 0.9, 1.25
 
 
 def make_arm():
