@@ -12,12 +12,13 @@ namespace {
 
 // Kept identical to assets/config/physics.json, so a build without the file behaves the same.
 // Solid layers (the arm, the stick, scenery) meet each other; the stick tip meets living fish, and so does
-// the screen-area volume; struck fish, UI and markers meet nothing.
+// the screen-area volume; the screen's edges meet only the hand that holds the stick (the rest of the arm is
+// on Ragdoll and may pass below the screen); struck fish, UI and markers meet nothing.
 constexpr const char* kDefaultTable = R"({
   "layers": {
     "Default": 0, "TransparentFX": 1, "Ignore Raycast": 2, "Water": 4, "UI": 5, "Ragdoll": 8,
     "AttackPoint": 9, "AttackTarget": 10, "DiedTarget": 11, "RenderArea": 12, "Stick": 13,
-    "RenderTextureTarget": 14, "Marker": 15
+    "RenderTextureTarget": 14, "Marker": 15, "ScreenEdge": 6
   },
   "meet": [
     ["Default", "Default"], ["Default", "TransparentFX"], ["Default", "Ignore Raycast"], ["Default", "Water"],
@@ -30,7 +31,8 @@ constexpr const char* kDefaultTable = R"({
     ["Ragdoll", "Ragdoll"], ["Ragdoll", "Stick"],
     ["Stick", "Stick"],
     ["AttackPoint", "AttackTarget"],
-    ["RenderArea", "AttackTarget"]
+    ["RenderArea", "AttackTarget"],
+    ["ScreenEdge", "Stick"]
   ]
 })";
 

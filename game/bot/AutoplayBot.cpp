@@ -22,7 +22,9 @@
 #include "game/gameplay/Fish.h"
 #include "game/gameplay/FishAttackedObserver.h"
 #include "game/gameplay/GameTargetFishSelecter.h"
+#include "engine/render/Camera.h"
 #include "game/gameplay/PlayerController.h"
+#include "game/gameplay/StageArea.h"
 #include "game/gameplay/StickEnd.h"
 #include "game/result/ResultManager.h"
 #include "game/result/ResultPresent.h"
@@ -56,6 +58,28 @@ std::optional<Vector2> ScreenPointOf(GameObject& element) {
 Vector2 ClampLength(Vector2 v, float max) {
   float m = v.magnitude();
   return m > max && m > 0 ? v * (max / m) : v;
+}
+
+// The part of the screen's width at either side that the stick's tip cannot reach (the screen's edges stop
+// it), and how far above the swimming area the tip waits for a fish that is out there.
+constexpr float kOutOfReachFraction = 0.12f;
+constexpr float kWaitAboveStage = 0.45f;
+
+// Where to steer the tip for a fish at `fish`: the fish itself while the tip can reach it; otherwise above the
+// water, on the side the fish will come in from, so that the tip parked at the edge strikes no other fish
+// swimming in under it.
+Vector3 AimPoint(Vector3 fish, Vector3 tip) {
+  Camera* camera = Camera::main();
+  StageArea* stage = StageArea::Singleton.Get();
+  if (!camera || !stage || !stage->HasBounds()) return fish;
+  const float width = camera->ScreenSize().x;
+  const float margin = width * kOutOfReachFraction;
+  const Vector3 onScreen = camera->WorldToScreenPoint(fish);
+  if (onScreen.z > 0 && onScreen.x >= margin && onScreen.x <= width - margin) return fish;
+  const float depth = camera->WorldToScreenPoint(tip).z;
+  const float edgeX = onScreen.x < margin ? margin : width - margin;
+  const Vector3 edge = camera->ScreenToWorldPoint({edgeX, 0, depth});
+  return {edge.x, stage->Top() + kWaitAboveStage, fish.z};
 }
 
 // World units in the x-y plane that the missing bot's way to a fish keeps from the target: about a fish's
@@ -292,7 +316,8 @@ void AutoplayBot::PlayGame() {
     }
     aimedFish_ = fish->Id();
     Vector3 q = tip->transform().position();
-    Vector3 p = fish->transform().position();
+    Vector3 p = options_.strategy == BotStrategy::Miss ? fish->transform().position()
+                                                        : AimPoint(fish->transform().position(), q);
     Vector2 worldDelta{p.x - q.x, p.y - q.y};
     // The arm controller's rate turns the world distance into the pixels that ask for it.
     delta = ClampLength(worldDelta * (kGain / PlayerController::UNITS_PER_PIXEL), kMaxPixelsPerFrame);

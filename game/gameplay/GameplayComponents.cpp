@@ -21,6 +21,7 @@
 #include "game/gameplay/SEManager.h"
 #include "game/gameplay/StageArea.h"
 #include "game/gameplay/StickEnd.h"
+#include "game/gameplay/StopPointStack.h"
 #include "game/gameplay/TapticActiveManager.h"
 #include "game/gameplay/TargetMarker.h"
 #include "game/gameplay/TutorialManager.h"
@@ -42,6 +43,7 @@ void RegisterGameplayComponents(ComponentRegistry& registry) {
   registry.Register<TutorialManager>("TutorialManager");
   registry.Register<FollowingCameraManager>("FollowingCameraManager");
   registry.Register<StickEnd>("StickEnd");
+  registry.Register<StopPointStack>("StopPointStack");
   registry.Register<FishAttackedObserver>("FishAttackedObserver");
   registry.Register<FishAttackedParticleManager>("FishAttackedParticleManager");
   registry.Register<ImpulseManager>("ImpulseManager");

@@ -237,28 +237,34 @@ def make_customer(name, skin, shirt, trousers, hat_kind, hat_color, build):
 
 # ------------------------------------------------------------------ the arm, counter, backdrop, water
 
+# Lengths of the arm's parts, model units (the game scene draws the arm 2.2 times as large): a long arm and a
+# short stick, so that the arm is bent at rest and the stick's tip can follow the finger up as well as down,
+# while a stick short enough reaches the lowest fish with the hand still on screen.
+ARM_UPPER, ARM_FORE, STICK = 0.95, 0.9, 1.25
+
+
 def make_arm():
     # A deeper skin than the customers': lit from the front over the pale sand, a light one washes out.
     skin = (0.86, 0.56, 0.4)
     sleeve = (0.2, 0.55, 0.85)
     # Eight sides put an edge, not a face, on the outline the camera sees (the arm swings in the screen's
     # plane); a face seen exactly edge-on draws as a dashed seam.
-    upper = Part().rod((0, 0, 0), (0, 0, 0.55), 0.09, sleeve, segments=8)
-    fore = Part().rod((0, 0, 0), (0, 0, 0.5), 0.075, skin, segments=8)
+    upper = Part().rod((0, 0, 0), (0, 0, ARM_UPPER), 0.09, sleeve, segments=8)
+    fore = Part().rod((0, 0, 0), (0, 0, ARM_FORE), 0.075, skin, segments=8)
     hand = Part().box((0, 0, 0.07), (0.14, 0.1, 0.16), skin)
-    stick = Part().rod((0, 0, 0), (0, 0, 1.6), 0.035, (0.55, 0.35, 0.18), segments=8)
+    stick = Part().rod((0, 0, 0), (0, 0, STICK), 0.035, (0.55, 0.35, 0.18), segments=8)
     stick.rod((0, 0, 0.0), (0, 0, 0.25), 0.045, (0.3, 0.2, 0.12), segments=8)  # grip
     tip = Part().frustum((0, 0, 0), (0, 0.18, 0), 0.05, 0.0, (0.8, 0.82, 0.88), segments=6)
 
     root = Node("Arm")
     for side, x in (("L", 0.28), ("R", -0.28)):
         shoulder = root.add(Node("Shoulder" + side, upper, t=(x, 0, 0), r=quat_euler(10, -x * 40, 0)))
-        elbow = shoulder.add(Node("Elbow" + side, fore, t=(0, 0, 0.55), r=quat_euler(-15, x * 60, 0)))
-        hand_node = elbow.add(Node("Hand" + side, hand, t=(0, 0, 0.5)))
+        elbow = shoulder.add(Node("Elbow" + side, fore, t=(0, 0, ARM_UPPER), r=quat_euler(-15, x * 60, 0)))
+        hand_node = elbow.add(Node("Hand" + side, hand, t=(0, 0, ARM_FORE)))
         if side == "L":
             stick_node = hand_node.add(Node("Stick", stick, t=(0, 0, 0.08), r=quat_euler(-5, 0, 0)))
             # The tip's up axis points along the stick; strikes are judged against it.
-            stick_node.add(Node("StickTip", tip, t=(0, 0, 1.6), r=quat_euler(90, 0, 0)))
+            stick_node.add(Node("StickTip", tip, t=(0, 0, STICK), r=quat_euler(90, 0, 0)))
     w = Writer()
     w.add_node(root)
     return w

@@ -61,12 +61,14 @@ TEST(StrikeRule, ATipMovingBackAt151DegreesBrushesAndAt150Strikes) {
   EXPECT_FLOAT_EQ(brushed->defaultSpeed(), before);
 
   Fish* struck = others[1];
+  // The stop point moves on down the stick once a fish is placed there.
+  const Vector3 stop = w.Find("StopPoint")->transform().position();
   tip.stick->SetVelocity(AwayFrom(tip.down, 150.0f));
   struck->OnTriggerEnter(*tip.tip);
   EXPECT_TRUE(struck->isDied());
   EXPECT_EQ(struck->gameObject().layer, 11);
   EXPECT_EQ(struck->transform().parent(), tip.tip->transform().parent());
-  EXPECT_LT(Vector3::Distance(struck->transform().position(), w.Find("StopPoint")->transform().position()), 0.06f);
+  EXPECT_LT(Vector3::Distance(struck->transform().position(), stop), 0.06f);
   EXPECT_EQ(w.haptic.impacts.size(), 1u);
 
   // The brushed fish darts for a second, then swims at its own speed again (unless a new period began).
