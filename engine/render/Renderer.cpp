@@ -112,13 +112,14 @@ void Renderer::RenderFrame(Engine& engine, const ViewRect& view, int framebuffer
   r.viewY = view.y;
   r.clipToView = view.x != 0 || view.y != 0 || view.width != framebufferWidth || view.height != framebufferHeight;
   if (r.clipToView) {
-    // The bars: a quiet frame around the game's view.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, framebufferWidth, framebufferHeight);
     glClearColor(0.07f, 0.11f, 0.16f, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.ForgetBindings();
+    r.DrawBars(view, framebufferWidth, framebufferHeight);
   }
   float time = static_cast<float>(engine.time());
   r.SyncRenderTargets();

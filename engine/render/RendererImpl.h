@@ -188,6 +188,12 @@ struct Renderer::Impl {
 
   void DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeight);
 
+  // ------------------------------------------------------------ the bars (BarsPass.cpp)
+
+  // Paints the window outside `view`; kept vertices, so a steady frame allocates nothing.
+  void DrawBars(const ViewRect& view, int fbWidth, int fbHeight);
+  std::vector<SpriteGpuVertex> barVertices;
+
   // The game's view inside the window (Renderer::RenderFrame); the screen passes draw into it.
   int viewX = 0, viewY = 0;
   bool clipToView = false;  // the view is less than the window: clears keep to it

@@ -3,6 +3,8 @@
 // toward random waypoints inside the stage bounds at random speeds for random periods. The stick's tip
 // (a trigger on layer ATTACK_POINT) strikes it unless the tip is moving backward along its own up axis,
 // which only makes the fish dart off for a second.
+#include <string>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
@@ -60,6 +62,9 @@ class Fish : public Behaviour {
 
   Ref<Animator> _controller;
   Ref<ParticleSystem> _effOnTarget;
+  // This fish's own picture ("icons/fish_clown.png"), which the compass carries while it is the target;
+  // empty leaves the compass's own picture.
+  std::string _compassIcon;
 
   // Exposed for tests that drive single steps.
   void SetSpeed_(float speed);

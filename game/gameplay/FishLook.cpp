@@ -10,6 +10,7 @@ namespace wc {
 void Fish::Fields(FieldTable<Fish>& t) {
   t.Field("_controller", &Fish::_controller);
   t.Field("_effOnTarget", &Fish::_effOnTarget);
+  t.Field("_compassIcon", &Fish::_compassIcon);
 }
 
 void Fish::PlayState(const char* state) {

@@ -18,15 +18,27 @@ void FloatingMessage::OnEnable() {
   if (auto* rect = gameObject().GetComponent<ui::RectTransform>()) rect->LayoutChain();
   start_ = transform().localPosition();
   begun_ = true;
-  if (spacing > 0) {
+  dismissing_ = false;
+  if (spacing > 0 || clearsOthers) {
     if (Transform* parent = transform().parent()) {
       for (Transform* sibling : parent->children()) {
         if (sibling == &transform() || sibling->gameObject().IsMarkedForDestroy()) continue;
         auto* other = sibling->gameObject().GetComponent<FloatingMessage>();
-        if (other && other->showing()) other->Lift(spacing);
+        if (!other || !other->showing() || !other->gameObject().activeInHierarchy()) continue;
+        if (clearsOthers) other->Dismiss(clearSeconds);
+        else other->Lift(spacing);
       }
     }
   }
+  Apply();
+}
+
+void FloatingMessage::Dismiss(float seconds) {
+  if (dismissing_) return;
+  dismissFrom_ = Alpha();
+  dismissing_ = true;
+  dismissSeconds_ = std::max(seconds, 0.0f);
+  dismissLeft_ = dismissSeconds_;
   Apply();
 }
 
@@ -40,6 +52,15 @@ void FloatingMessage::Lift(float units) {
 
 void FloatingMessage::Update() {
   if (!begun_) return;
+  if (dismissing_) {
+    dismissLeft_ -= Time::deltaTime();
+    if (dismissLeft_ <= 0) {
+      Destroy(gameObject());
+      return;
+    }
+    Apply();
+    return;
+  }
   age_ += Time::deltaTime();
   if (age_ >= lifetime) {
     Destroy(gameObject());
@@ -56,8 +77,15 @@ void FloatingMessage::Apply() {
   float pop = popSeconds > 0 ? std::min(age_ / popSeconds, 1.0f) : 1.0f;
   float s = popScale + (1.0f - popScale) * pop;
   transform().SetLocalScale({s, s, 1});
+  const float alpha = Alpha();
+  for (ui::Graphic* g : gameObject().GetComponentsInChildren<ui::Graphic>()) g->tint.a = alpha;
+}
+
+float FloatingMessage::Alpha() const {
+  if (dismissing_) return dismissSeconds_ > 0 ? dismissFrom_ * std::clamp(dismissLeft_ / dismissSeconds_, 0.0f, 1.0f) : 0.0f;
+  float life = lifetime > 0 ? age_ / lifetime : 1.0f;
   float alpha = life <= fadeFrom ? 1.0f : 1.0f - (life - fadeFrom) / std::max(1e-3f, 1.0f - fadeFrom);
-  for (ui::Graphic* g : gameObject().GetComponentsInChildren<ui::Graphic>()) g->tint.a = std::clamp(alpha, 0.0f, 1.0f);
+  return std::clamp(alpha, 0.0f, 1.0f);
 }
 
 }  // namespace wc

@@ -2,6 +2,8 @@
 // The motion of a strike message: it pops in, rises and fades, then removes its own object. Every text
 // and image below it fades together. A new message makes room for itself: the messages still showing beside
 // it (under the same parent) are lifted by its `spacing` at once, so quick strikes stack instead of piling up.
+// A message that `clearsOthers` (the winning strike's) has the stage to itself: the messages still showing
+// beside it fade out within `clearSeconds` instead, so that none lingers behind it.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/scene_io/FieldTable.h"
@@ -16,6 +18,8 @@ class FloatingMessage : public Behaviour {
   float popSeconds = 0.15f;
   float fadeFrom = 0.6f;      // fraction of the lifetime after which it fades out
   float spacing = 0.0f;       // canvas units the messages beside it are lifted when it appears
+  bool clearsOthers = false;  // the messages beside it fade out when it appears, instead of being lifted
+  float clearSeconds = 0.12f;
 
   static void Fields(FieldTable<FloatingMessage>& t) {
     t.Field("lifetime", &FloatingMessage::lifetime);
@@ -24,6 +28,8 @@ class FloatingMessage : public Behaviour {
     t.Field("popSeconds", &FloatingMessage::popSeconds);
     t.Field("fadeFrom", &FloatingMessage::fadeFrom);
     t.Field("spacing", &FloatingMessage::spacing);
+    t.Field("clearsOthers", &FloatingMessage::clearsOthers);
+    t.Field("clearSeconds", &FloatingMessage::clearSeconds);
   }
 
   void OnEnable() override;
@@ -31,11 +37,19 @@ class FloatingMessage : public Behaviour {
 
   // Lifts this message by `units` on top of its own rise.
   void Lift(float units);
+  // Fades out from where it is within `seconds`, then removes its object.
+  void Dismiss(float seconds);
   bool showing() const { return begun_; }
+  bool dismissed() const { return dismissing_; }
 
  private:
   void Apply();
+  float Alpha() const;
   float age_ = 0;
+  bool dismissing_ = false;
+  float dismissLeft_ = 0;
+  float dismissSeconds_ = 0;
+  float dismissFrom_ = 1;
   float lift_ = 0;
   Vector3 start_{};
   bool begun_ = false;

@@ -31,7 +31,10 @@ void GameTargetFishSelecter::Init(int level) {
     return;
   }
   _target = Ref<Fish>(fish);
-  if (TargetMarker* marker = _targetMarker.Get()) marker->SetTarget(&fish->transform());
+  if (TargetMarker* marker = _targetMarker.Get()) {
+    marker->SetTarget(&fish->transform());
+    marker->SetTargetIcon(fish->_compassIcon);
+  }
   fish->SetIsTarget(true);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 
@@ -29,6 +30,22 @@ void TargetMarker::Start() {
     RB_ = GetUIScreenPos(*_rightBottom);
   }
   if (!_leftTop || !_rightBottom) Log::Error("TargetMarker on '" + gameObject().name + "' needs both rectangle markers");
+}
+
+void TargetMarker::SetTargetIcon(const std::string& texture) {
+  if (texture.empty()) return;
+  ui::Image* image = _compassInner ? _compassInner->gameObject().GetComponent<ui::Image>() : nullptr;
+  if (!image) {
+    Log::Warning("TargetMarker on '" + gameObject().name + "' has no image on its compass to show \"" + texture + "\"");
+    return;
+  }
+  const ui::UiTextureRef before = image->texture();
+  const std::string beforePath = image->texturePath();
+  if (image->SetTexturePath(texture)) return;
+  Log::Warning("TargetMarker on '" + gameObject().name + "': cannot load \"" + texture + "\"; the compass keeps \"" +
+               beforePath + "\"");
+  if (!beforePath.empty()) image->SetTexturePath(beforePath);
+  else image->SetTexture(before);
 }
 
 Vector2 TargetMarker::ScreenOf(Vector3 world) const {

@@ -2,6 +2,8 @@
 // The compass toward the target fish. Every fixed step it projects the target to the screen; while the
 // target is outside the on-screen rectangle between two markers, the compass sits where the line from a
 // reference point to the target leaves the rectangle, turned by that line's direction.
+#include <string>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -24,6 +26,9 @@ class TargetMarker : public Behaviour {
   void FixedUpdate() override { CheckTargetExistOnScreen(); }
 
   void SetTarget(Transform* target) { _target = Ref<Transform>(target); }
+  // Shows `texture` (an image below the asset folder) on the compass's inner element, which stays upright.
+  // An empty name, or one that does not load, keeps the picture the compass has.
+  void SetTargetIcon(const std::string& texture);
   Vector2 GetUIScreenPos(ui::RectTransform& rt) const;
   void CheckTargetExistOnScreen();
   void SetCompass_(Vector2 center, Vector2 sreenPoint);

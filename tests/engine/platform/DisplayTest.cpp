@@ -88,6 +88,50 @@ TEST(Display, AWideWindowGivesTheGameACentredViewAndTimedPicturesComeOnTheirSeco
   Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
 }
 
+// The bars beside a landscape view are painted as deep water, lighter above than below, with the view's shadow
+// on them, not left as a flat clear.
+TEST(Display, TheBarsBesideAWideViewAreWaterWithTheViewsShadow) {
+  RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
+  DisplayOptions options;
+  options.offscreen = true;
+  options.width = 960;
+  options.height = 540;
+  options.aspects = {0.45f, 0.8f};
+  auto display = Display::Create(options);
+  if (!display) GTEST_SKIP() << "no offscreen GL on this machine";
+  const ViewRect view = display->view();
+  ASSERT_EQ(view, (ViewRect{264, 0, 432, 540}));
+  TestWorld world;
+  world.AddScene("Red", R"({"objects": [{"name": "Cam", "tag": "MainCamera",
+    "components": [{"type": "Camera", "backgroundColor": "#FF0000"}]}]})");
+  ASSERT_TRUE(world.Load("Red"));
+  world.Step();
+  display->renderer().RenderFrame(world.engine(), view, 960, 540, nullptr);
+  const std::vector<std::uint8_t> px = display->renderer().ReadPixels(960, 540);
+  ASSERT_EQ(px.size(), 960u * 540u * 4u);
+  struct Rgb {
+    int r, g, b;
+    int sum() const { return r + g + b; }
+  };
+  auto at = [&](int x, int y) {  // y from the bottom, as GL reads
+    const std::size_t i = (static_cast<std::size_t>(y) * 960 + static_cast<std::size_t>(x)) * 4;
+    return Rgb{px[i], px[i + 1], px[i + 2]};
+  };
+  EXPECT_GT(at(480, 270).r, 240);
+  EXPECT_LT(at(480, 270).b, 15);
+  for (int x : {10, 950}) {
+    SCOPED_TRACE(x);
+    const Rgb top = at(x, 530), bottom = at(x, 10);
+    EXPECT_GT(top.b, top.r + 60);
+    EXPECT_GT(top.sum(), bottom.sum() + 60);
+    EXPECT_EQ(top.sum(), at(960 - 1 - x, 530).sum());
+  }
+  EXPECT_LT(at(262, 270).sum() + 20, at(150, 270).sum());
+  EXPECT_LT(at(697, 270).sum() + 20, at(810, 270).sum());
+  display.reset();
+  Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+}
+
 TEST(Display, KeptShaderProgramsDrawTheSamePictureAsFreshlyCompiledOnes) {
   RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
   TempDir cache("wc-programs");

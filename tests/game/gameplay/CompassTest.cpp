@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/anim/Model.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/gameplay/TargetMarker.h"
 #include "tests/game/gameplay/GameplayWorld.h"
@@ -75,6 +77,42 @@ TEST(Compass, PointsAtTheTargetOffScreenAndHidesWhenItIsBack) {
   target->transform().SetPosition(centre);
   marker->CheckTargetExistOnScreen();
   EXPECT_FALSE(compass->activeSelf());
+}
+
+// The compass carries the picture of whichever fish the level's count picks, drawn from that fish's own model.
+TEST(Compass, CarriesThePictureOfTheSelectedTarget) {
+  for (int cleared = 0; cleared < 7; ++cleared) {
+    SCOPED_TRACE("ClearedLevel " + std::to_string(cleared));
+    GameplayWorld w;
+    ASSERT_TRUE(LoadGameScene(w, cleared));
+    w.Step(2);
+    Fish* target = TargetFish();
+    ASSERT_NE(target, nullptr);
+    auto* model = target->gameObject().GetComponentInChildren<Model>(true);
+    ASSERT_NE(model, nullptr);
+    auto* picture = w.FindComponent<ui::Image>("Inner");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->texturePath(), "icons/" + model->model + ".png");
+    EXPECT_NE(picture->texture(), ui::UiTextureRef{});
+  }
+}
+
+// A picture that does not load leaves the compass with the one it had, and says so.
+TEST(Compass, KeepsItsPictureWhenTheTargetsDoesNotLoad) {
+  GameplayWorld w;
+  ASSERT_TRUE(LoadGameScene(w));
+  w.Step(2);
+  auto* marker = FindObjectOfType<TargetMarker>();
+  auto* picture = w.FindComponent<ui::Image>("Inner");
+  ASSERT_NE(picture, nullptr);
+  const std::string before = picture->texturePath();
+  const ui::UiTextureRef texture = picture->texture();
+  marker->SetTargetIcon("icons/no_such_fish.png");
+  EXPECT_EQ(picture->texturePath(), before);
+  EXPECT_EQ(picture->texture(), texture);
+  EXPECT_TRUE(w.world.log().ContainsSubstring("cannot load \"icons/no_such_fish.png\""));
+  marker->SetTargetIcon("");
+  EXPECT_EQ(picture->texturePath(), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -17,15 +18,26 @@
 namespace wc::testing {
 namespace {
 
+nlohmann::json GameScene() {
+  std::ifstream in(Assets::Path("scenes/GameScene.json"));
+  return nlohmann::json::parse(in);
+}
+
+// The Fish behaviour of an object of the scene file, or null.
+const nlohmann::json* FishOf(const nlohmann::json& object) {
+  if (!object.contains("components")) return nullptr;
+  for (const auto& c : object["components"]) {
+    if (c["type"] == "Fish") return &c;
+  }
+  return nullptr;
+}
+
 // The model of every object with a Fish behaviour: the Model component on one of its children.
 std::map<std::string, std::string> FishModels() {
-  std::ifstream in(Assets::Path("scenes/GameScene.json"));
-  const nlohmann::json scene = nlohmann::json::parse(in);
+  const nlohmann::json scene = GameScene();
   std::map<std::string, std::string> models;
   for (const auto& object : scene["objects"]) {
-    bool isFish = false;
-    for (const auto& c : object.value("components", nlohmann::json::array())) isFish |= c["type"] == "Fish";
-    if (!isFish) continue;
+    if (!FishOf(object)) continue;
     for (const auto& child : object.value("children", nlohmann::json::array())) {
       for (const auto& c : child.value("components", nlohmann::json::array())) {
         if (c["type"] == "Model") models[object["name"]] = c["model"];
@@ -77,6 +89,24 @@ TEST(FishLooks, EveryFishOfTheSchoolLooksUnlikeEveryOther) {
       EXPECT_GT(Vector3::Distance(colour[a->first], colour[b->first]), 0.2f);
     }
   }
+}
+
+// The compass shows a fish by the picture drawn from its own model (tools/art/make_fish_icons.py).
+TEST(FishLooks, EveryFishCarriesThePictureOfItsOwnModel) {
+  const auto models = FishModels();
+  const nlohmann::json scene = GameScene();
+  int fish = 0;
+  for (const auto& object : scene["objects"]) {
+    const nlohmann::json* behaviour = FishOf(object);
+    if (!behaviour) continue;
+    ++fish;
+    const std::string name = object["name"];
+    SCOPED_TRACE(name);
+    const std::string icon = behaviour->value("_compassIcon", "");
+    EXPECT_EQ(icon, "icons/" + models.at(name) + ".png");
+    EXPECT_TRUE(std::filesystem::is_regular_file(Assets::Path(icon)));
+  }
+  EXPECT_EQ(fish, 12);
 }
 
 }  // namespace

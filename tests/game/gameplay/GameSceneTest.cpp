@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/flow/SceneTransition.h"
 #include "game/gameplay/DragHandler.h"
+#include "game/gameplay/PerfectText.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/gameplay/ProgressUI.h"
 #include "game/gameplay/TutorialManager.h"
@@ -154,6 +155,54 @@ TEST(GameScene, QuickMissMessagesStackWithoutOverlapping) {
               << "messages " << a << " and " << b << " after miss " << i + 1;
     }
   }
+}
+
+// The winning strike's "Perfect!" has the screen to itself: misses still rising when it comes fade out at once
+// instead of lingering behind it, and "Perfect!" keeps its own full rise and fade.
+TEST(GameScene, PerfectClearsTheMissMessagesStillShowing) {
+  GameplayWorld w;
+  ASSERT_TRUE(LoadGameScene(w, 5));
+  w.Step(2);
+  std::vector<Fish*> others = OtherFish();
+  struct Shown {
+    int misses = 0;
+    float missAlpha = 0;
+    float perfectAlpha = -1;
+  };
+  auto shown = [&] {
+    Shown s;
+    for (Transform* m : w.Find("Messages")->transform().children()) {
+      GameObject& o = m->gameObject();
+      if (o.IsMarkedForDestroy() || !o.activeInHierarchy()) continue;
+      auto* text = o.GetComponentInChildren<ui::Text>();
+      if (!text) continue;
+      if (o.GetComponent<PerfectText>()) {
+        s.perfectAlpha = text->tint.a;
+      } else {
+        ++s.misses;
+        s.missAlpha = std::max(s.missAlpha, text->tint.a);
+      }
+    }
+    return s;
+  };
+  others[0]->Die();
+  w.StepSeconds(0.3);
+  others[1]->Die();
+  w.Step();
+  ASSERT_EQ(shown().misses, 2);
+  ASSERT_GT(shown().missAlpha, 0.9f);
+  TargetFish()->Die();
+  w.Step();
+  EXPECT_EQ(shown().perfectAlpha, 1.0f);
+  EXPECT_LT(shown().missAlpha, 0.9f);
+  w.StepSeconds(0.2);
+  EXPECT_EQ(shown().misses, 0);
+  EXPECT_EQ(shown().perfectAlpha, 1.0f);
+  // Its own timing: fully shown until 0.7 of its 1.6 s, gone after it.
+  w.StepSeconds(0.8);
+  EXPECT_EQ(shown().perfectAlpha, 1.0f);
+  w.StepSeconds(0.7);
+  EXPECT_EQ(shown().perfectAlpha, -1.0f);
 }
 
 // Fish swim along x at their own height and depth; two whose heights overlap must lie at depths far enough
