@@ -43,6 +43,7 @@ void ResultPresent::Fields(FieldTable<ResultPresent>& t) {
   t.Field("PresentCoin", &ResultPresent::PresentCoin);
   t.Field("_showOffset", &ResultPresent::_showOffset);
   t.Field("_hideOffset", &ResultPresent::_hideOffset);
+  t.Field("_panelScale", &ResultPresent::_panelScale);
 }
 
 void ResultPresent::Start() {
@@ -68,8 +69,8 @@ void ResultPresent::ShowPresent() {
   _state = State::Offered;
   if (GameObject* panel = _panel.Get()) {
     panel->SetActive(true);
-    panel->transform().SetLocalScale(Vector3{0.6f, 0.6f, 1});
-    tween::DOScale(panel->transform(), Vector3{1, 1, 1}, 0.3f).SetEase(tween::Ease::OutBack);
+    panel->transform().SetLocalScale(Vector3{0.6f * _panelScale, 0.6f * _panelScale, 1});
+    tween::DOScale(panel->transform(), Vector3{_panelScale, _panelScale, 1}, 0.3f).SetEase(tween::Ease::OutBack);
   } else {
     Log::Error("ResultPresent on '" + gameObject().name + "' has no panel to offer the present on");
   }

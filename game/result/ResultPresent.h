@@ -61,6 +61,8 @@ class ResultPresent : public Behaviour {
   // Seconds after the scene starts before the offer shows, and after a payment before it goes.
   float _showOffset = 0.6f;
   float _hideOffset = 1.4f;
+  // The offer's size once it has popped up: below 1 it stays clear of the customer holding the catch.
+  float _panelScale = 1.0f;
 
  private:
   void ShowPaid(int coins);
