@@ -315,7 +315,7 @@ async function testGame(browser, a) {
     // A present level's result offers the gift (presents come at levels 3, 8, 13...): a tap opens it and its
     // coins are paid with the level's, in one save.
     if (presentLevel % 5 === 3) {
-      const gift = uiPoint(box, [0.5, 0.5], [-220, -380]); // the present card's gift, left of its buttons
+      const gift = uiPoint(box, [0.5, 0.5], [-172, -451]); // the present card's gift, left of its buttons (card at 0,-365 scaled 0.78)
       const paid = async () => (await prefs(run)).PresentCoinTotal > (before.PresentCoinTotal || 0);
       const taps = await tapUntil(run, gift, paid, 'the present was not paid', 15000, 1000);
       await sleep(1500);
