@@ -96,6 +96,20 @@ std::uint32_t UiTextureRegistry::FindByName(const std::string& name) const {
   return 0;
 }
 
+std::uint8_t* UiTextureRegistry::PixelsToEdit(std::uint32_t id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end() || it->second.externalImage != 0) return nullptr;
+  return it->second.pixels.data();
+}
+
+bool UiTextureRegistry::Touch(std::uint32_t id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return false;
+  ++it->second.version;
+  ++generation_;
+  return true;
+}
+
 void UiTextureRegistry::Remove(std::uint32_t id) {
   if (textures_.erase(id)) ++generation_;
 }

@@ -54,6 +54,10 @@ class UiTextureRegistry {
   // The same for a path below the asset folder; a file loaded before is shared, not loaded again.
   std::uint32_t LoadAsset(const std::string& assetPath);
   std::uint32_t FindByName(const std::string& name) const;
+  // The pixels of `id` to change in place, so a writer keeps no copy of its own (nullptr for an unknown id or
+  // a picture the page holds); Touch then tells the renderer, as an Update would.
+  std::uint8_t* PixelsToEdit(std::uint32_t id);
+  bool Touch(std::uint32_t id);
   void Remove(std::uint32_t id);
 
   // Main thread only (workers post their frames through MainThread). The pointer is valid until the next

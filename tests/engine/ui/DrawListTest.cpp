@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/FontAtlas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ProgressBar.h"
@@ -111,6 +113,34 @@ TEST_F(DrawListTest, TextBecomesGlyphQuadsOverAnAtlasTexture) {
   EXPECT_EQ(list.quads.back().v[0].color, Color::white());
 }
 
+// The atlas keeps no copy of its pages: glyphs are written into the registry's texture, and a frame that
+// adds glyphs makes one new version of the page for the renderer, a frame without new glyphs none.
+TEST_F(DrawListTest, GlyphsGoIntoTheRegistrysPageOneVersionAFrame) {
+  LoadScene(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [400, 100]},
+         {"type": "Text", "text": "ab", "fontSize": 32}]}]}]})");
+  const UiDrawList& list = Context::Current().Get<UiSystem>().drawList();
+  ASSERT_FALSE(list.quads.empty());
+  auto& reg = Context::Current().Get<UiTextureRegistry>();
+  const std::uint32_t page = list.quads.front().texture.id;
+  auto covered = [&] {
+    const UiTexture* t = reg.Find(page);
+    return t ? std::count_if(t->pixels.begin(), t->pixels.end(), [](std::uint8_t c) { return c != 0; }) : 0;
+  };
+  ASSERT_EQ(reg.Find(page)->format, UiPixelFormat::Coverage8);
+  const auto before = covered();
+  EXPECT_GT(before, 0);
+  const std::uint64_t v = reg.Find(page)->version;
+
+  world.Find("Label")->GetComponent<Text>()->SetText("abcdefgh");
+  world.Step();
+  EXPECT_GT(covered(), before);
+  EXPECT_EQ(reg.Find(page)->version, v + 1);
+  world.Step();
+  EXPECT_EQ(reg.Find(page)->version, v + 1);
+}
+
 TEST(Utf8Test, BadBytesBecomeReplacementCharacters) {
   EXPECT_EQ(DecodeUtf8("a\xC3\xA9z"), U"a\u00E9z");
   EXPECT_EQ(DecodeUtf8("\xFF"), U"\uFFFD");
@@ -127,6 +157,13 @@ TEST(TextureRegistryTest, RejectsWrongSizesAndBadFiles) {
   ASSERT_NE(id, 0u);
   std::uint64_t v = reg.Find(id)->version;
   EXPECT_TRUE(reg.Update(id, 1, 1, {5, 6, 7, 8}));
+  EXPECT_GT(reg.Find(id)->version, v);
+  EXPECT_EQ(reg.PixelsToEdit(0xFFFFFFu), nullptr);
+  EXPECT_FALSE(reg.Touch(0xFFFFFFu));
+  v = reg.Find(id)->version;
+  reg.PixelsToEdit(id)[0] = 9;
+  EXPECT_TRUE(reg.Touch(id));
+  EXPECT_EQ(reg.Find(id)->pixels[0], 9);
   EXPECT_GT(reg.Find(id)->version, v);
   EXPECT_EQ(reg.LoadAsset("../../etc/passwd"), 0u);
   EXPECT_EQ(reg.LoadFile("/nonexistent.png"), 0u);
@@ -145,6 +182,7 @@ TEST(TextureRegistryTest, AnExternalPictureTakesOverUntilPixelsComeAgain) {
   EXPECT_EQ(reg.Find(id)->externalImage, 7u);
   EXPECT_GT(reg.Find(id)->version, v);
   EXPECT_EQ(reg.Find(id)->pixels.size(), 4u);
+  EXPECT_EQ(reg.PixelsToEdit(id), nullptr);  // the page's picture is what shows
   v = reg.Find(id)->version;
   ASSERT_TRUE(reg.ShowExternal(id, 7));
   EXPECT_GT(reg.Find(id)->version, v);
