@@ -7,6 +7,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/RendererImpl.h"
+#include "engine/ui/FontAtlas.h"
 #include "engine/ui/UiTextureRegistry.h"
 
 namespace wc {
@@ -229,10 +230,17 @@ GLuint Renderer::Impl::UiTexture(const ui::UiTextureRef& ref) {
   return whiteTexture;
 }
 
-// White with the coverage in the alpha, as every UI texture is read: one shader variant for all the UI.
+// White with the coverage in the alpha, as every UI texture is read. A software driver (llvmpipe) builds a
+// shader variant per texture format, ~70 ms of LLVM on two cores when the cache is cold: a small page (the
+// first glyph page, which the first frame shows) goes as RGBA and shares the variant of the UI's pictures;
+// larger ones, made later in play, go as one byte a texel, a quarter of the driver's copy. WebGL 2 has no
+// texture swizzles: every page goes as RGBA there.
 GLuint Renderer::Impl::CoverageTexture(const ui::UiTexture& t) {
-  if (!gl::kWebGl) return MakeCoverageTexture(t.width, t.height, t.pixels.data(), t.linearFilter);
-  // WebGL 2 has no texture swizzles: the page goes as RGBA.
+  constexpr std::size_t kSmallPageTexels =
+      static_cast<std::size_t>(ui::FontAtlas::kFirstPageSize) * ui::FontAtlas::kFirstPageSize;
+  if (!gl::kWebGl && t.pixels.size() > kSmallPageTexels) {
+    return MakeCoverageTexture(t.width, t.height, t.pixels.data(), t.linearFilter);
+  }
   const std::size_t pixelCount = t.pixels.size();
   expanded.resize(pixelCount * 4);
   for (std::size_t i = 0; i < pixelCount; ++i) {
