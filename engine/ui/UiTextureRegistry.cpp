@@ -85,8 +85,16 @@ std::uint32_t UiTextureRegistry::LoadAsset(const std::string& assetPath) {
     return 0;
   }
   std::string full = Assets::Path(assetPath).string();
-  if (std::uint32_t id = FindByName(full)) return id;
-  return LoadFile(full);
+  std::uint32_t id = FindByName(full);
+  if (!id) id = LoadFile(full);
+  if (id) ++assetUses_[id];
+  return id;
+}
+
+void UiTextureRegistry::ReleaseAsset(std::uint32_t id) {
+  auto it = assetUses_.find(id);
+  if (it == assetUses_.end()) return;
+  if (--it->second <= 0) Remove(id);
 }
 
 std::uint32_t UiTextureRegistry::FindByName(const std::string& name) const {
@@ -111,6 +119,7 @@ bool UiTextureRegistry::Touch(std::uint32_t id) {
 }
 
 void UiTextureRegistry::Remove(std::uint32_t id) {
+  assetUses_.erase(id);
   if (textures_.erase(id)) ++generation_;
 }
 

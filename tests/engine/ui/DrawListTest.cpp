@@ -141,6 +141,36 @@ TEST_F(DrawListTest, GlyphsGoIntoTheRegistrysPageOneVersionAFrame) {
   EXPECT_EQ(reg.Find(page)->version, v + 1);
 }
 
+// A picture from a file stays while an image shows it: shared by two, kept when one switches to another
+// texture, gone from the registry (pixels and, at the renderer's next prune, the GPU copy) with the last one,
+// and read again when an image asks for it later.
+TEST_F(DrawListTest, AFilePictureGoesWithTheLastImageThatShowsIt) {
+  LoadScene(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "A", "components": [{"type": "RectTransform"}, {"type": "Image", "texture": "icons/coin.png"}]},
+      {"name": "B", "components": [{"type": "RectTransform"}, {"type": "Image", "texture": "icons/coin.png"}]}]}]})");
+  auto& reg = Context::Current().Get<UiTextureRegistry>();
+  Image* a = world.Find("A")->GetComponent<Image>();
+  Image* b = world.Find("B")->GetComponent<Image>();
+  const std::uint32_t coin = a->texture().id;
+  ASSERT_NE(coin, 0u);
+  EXPECT_EQ(b->texture().id, coin);  // loaded once
+
+  a->SetTexture({});
+  world.Step();
+  EXPECT_NE(reg.Find(coin), nullptr);  // B still shows it
+  const std::uint64_t generation = reg.generation();
+  world.engine().Destroy(*world.Find("B"));
+  world.Step();
+  EXPECT_EQ(reg.Find(coin), nullptr);
+  EXPECT_GT(reg.generation(), generation);  // the renderer drops its copy
+
+  ASSERT_TRUE(a->SetTexturePath("icons/coin.png"));
+  ASSERT_NE(reg.Find(a->texture().id), nullptr);
+  EXPECT_TRUE(a->SetTexturePath("icons/coin.png"));  // the same picture again keeps it
+  EXPECT_NE(reg.Find(a->texture().id), nullptr);
+}
+
 TEST(Utf8Test, BadBytesBecomeReplacementCharacters) {
   EXPECT_EQ(DecodeUtf8("a\xC3\xA9z"), U"a\u00E9z");
   EXPECT_EQ(DecodeUtf8("\xFF"), U"\uFFFD");
