@@ -7,6 +7,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/RendererImpl.h"
+#include "engine/ui/FontAtlas.h"
 #include "engine/ui/UiTextureRegistry.h"
 
 namespace wc {
@@ -18,12 +19,34 @@ GLuint Renderer::Impl::MakeTexture(int w, int h, const std::uint8_t* rgba, bool 
   boundTexture = t;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  SetSampling(linear, repeat);
+  return t;
+}
+
+// One byte a texel, read by the shaders as white with that alpha through the texture's swizzle: a glyph page
+// costs the driver a quarter of an RGBA copy, and nothing is expanded on the way.
+GLuint Renderer::Impl::MakeCoverageTexture(int w, int h, const std::uint8_t* coverage, bool linear) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  boundTexture = t;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+  // One channel at a time: OpenGL ES 3.0 has no GL_TEXTURE_SWIZZLE_RGBA.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  SetSampling(linear, false);
+  return t;
+}
+
+void Renderer::Impl::SetSampling(bool linear, bool repeat) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  return t;
 }
 
 GpuMesh* Renderer::Impl::Upload(const std::shared_ptr<const Mesh>& mesh) {
@@ -195,23 +218,37 @@ GLuint Renderer::Impl::UiTexture(const ui::UiTextureRef& ref) {
     if (t->externalImage != 0) return ExternalUiTexture(g, *t);
     if (g.version != t->version || !g.texture) {
       if (g.texture) glDeleteTextures(1, &g.texture);
-      const std::uint8_t* rgba = t->pixels.data();
       if (t->format == ui::UiPixelFormat::Coverage8) {
-        // Sent as white with the coverage in the alpha: one texture format, one shader variant, for all the UI.
-        expanded.resize(pixelCount * 4);
-        for (std::size_t i = 0; i < pixelCount; ++i) {
-          std::uint8_t* p = &expanded[i * 4];
-          p[0] = p[1] = p[2] = 255;
-          p[3] = t->pixels[i];
-        }
-        rgba = expanded.data();
+        g.texture = CoverageTexture(*t);
+      } else {
+        g.texture = MakeTexture(t->width, t->height, t->pixels.data(), t->linearFilter, false);
       }
-      g.texture = MakeTexture(t->width, t->height, rgba, t->linearFilter, false);
       g.version = t->version;
     }
     return g.texture;
   }
   return whiteTexture;
+}
+
+// White with the coverage in the alpha, as every UI texture is read. A software driver (llvmpipe) builds a
+// shader variant per texture format, ~70 ms of LLVM on two cores when the cache is cold: a small page (the
+// first glyph page, which the first frame shows) goes as RGBA and shares the variant of the UI's pictures;
+// larger ones, made later in play, go as one byte a texel, a quarter of the driver's copy. WebGL 2 has no
+// texture swizzles: every page goes as RGBA there.
+GLuint Renderer::Impl::CoverageTexture(const ui::UiTexture& t) {
+  constexpr std::size_t kSmallPageTexels =
+      static_cast<std::size_t>(ui::FontAtlas::kFirstPageSize) * ui::FontAtlas::kFirstPageSize;
+  if (!gl::kWebGl && t.pixels.size() > kSmallPageTexels) {
+    return MakeCoverageTexture(t.width, t.height, t.pixels.data(), t.linearFilter);
+  }
+  const std::size_t pixelCount = t.pixels.size();
+  expanded.resize(pixelCount * 4);
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    std::uint8_t* p = &expanded[i * 4];
+    p[0] = p[1] = p[2] = 255;
+    p[3] = t.pixels[i];
+  }
+  return MakeTexture(t.width, t.height, expanded.data(), t.linearFilter, false);
 }
 
 // A picture the page holds: copied into the texture each time it changes. Until the page has one, the texture

@@ -111,11 +111,11 @@ struct Renderer::Impl {
   std::set<std::string> missingTextures;
   std::map<std::uint32_t, GpuTarget> targets;
   std::map<std::uint32_t, GpuUiTexture> uiTextures;
+  std::vector<std::uint8_t> expanded;  // a coverage texture as RGBA on its way to WebGL (no swizzles there)
   std::uint64_t uiGeneration = ~0ull;
   RenderStats stats;
   int frame = 0;
 
-  std::vector<std::uint8_t> expanded;  // a coverage texture as RGBA, on its way to the GPU
   ProgramBinaryCache binaries;
   bool binariesUsable = false;  // a cache folder was given and the context hands out program binaries
   std::string driverIdentity;
@@ -159,6 +159,9 @@ struct Renderer::Impl {
   // ------------------------------------------------------------ GPU resources (GpuResources.cpp)
 
   GLuint MakeTexture(int w, int h, const std::uint8_t* rgba, bool linear, bool repeat);
+  GLuint MakeCoverageTexture(int w, int h, const std::uint8_t* coverage, bool linear);
+  GLuint CoverageTexture(const ui::UiTexture& t);
+  void SetSampling(bool linear, bool repeat);  // of the bound texture
   GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
   void PruneMeshes();
   GLuint FileTexture(const std::string& name);

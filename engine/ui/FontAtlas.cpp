@@ -132,8 +132,10 @@ bool FontAtlas::Pack(int w, int h, int& x, int& y, Page*& page) {
   const bool fitsFirst = w + kPadding <= kFirstPageSize && h + kPadding <= kFirstPageSize;
   p.side = pages_.empty() && fitsFirst ? kFirstPageSize : kPageSize;
   // Coverage only: the renderer draws it as white with that alpha.
-  p.pixels.assign(static_cast<std::size_t>(p.side) * p.side, 0);
-  p.texture = Context::Current().Get<UiTextureRegistry>().Create("font-atlas", p.side, p.side, p.pixels, UiPixelFormat::Coverage8);
+  std::vector<std::uint8_t> blank(static_cast<std::size_t>(p.side) * p.side, 0);
+  p.texture = Context::Current().Get<UiTextureRegistry>().Create("font-atlas", p.side, p.side, std::move(blank),
+                                                                 UiPixelFormat::Coverage8);
+  if (!p.texture) return false;
   pages_.push_back(std::move(p));
   return tryPage(pages_.back());
 }
@@ -162,12 +164,14 @@ const Glyph* FontAtlas::GetGlyph(const std::string& font, int pixelSize, char32_
   if (g.width > 0 && g.height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
     int x = 0, y = 0;
     Page* page = nullptr;
-    if (Pack(g.width, g.height, x, y, page)) {
+    std::uint8_t* pixels = nullptr;
+    if (Pack(g.width, g.height, x, y, page) &&
+        (pixels = Context::Current().Get<UiTextureRegistry>().PixelsToEdit(page->texture))) {
       for (int row = 0; row < g.height; ++row) {
         const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
         for (int col = 0; col < g.width; ++col) {
           std::size_t o = static_cast<std::size_t>(y + row) * page->side + static_cast<std::size_t>(x + col);
-          page->pixels[o] = src[col];
+          pixels[o] = src[col];
         }
       }
       page->dirty = true;
@@ -189,7 +193,7 @@ const Glyph* FontAtlas::GetGlyph(const std::string& font, int pixelSize, char32_
 void FontAtlas::FlushPages() {
   for (Page& p : pages_) {
     if (!p.dirty) continue;
-    Context::Current().Get<UiTextureRegistry>().Update(p.texture, p.side, p.side, p.pixels, UiPixelFormat::Coverage8);
+    Context::Current().Get<UiTextureRegistry>().Touch(p.texture);
     p.dirty = false;
   }
 }

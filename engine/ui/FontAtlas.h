@@ -57,8 +57,7 @@ class FontAtlas {
     std::uint32_t texture = 0;
     int side = 0;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
-    std::vector<std::uint8_t> pixels;
-    bool dirty = false;
+    bool dirty = false;  // the coverage lives in the registry's texture, written there glyph by glyph
   };
   Face* FindFace(const std::string& font);
   bool Select(Face& face, int pixelSize);

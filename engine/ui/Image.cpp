@@ -97,11 +97,27 @@ void Image::Fields(FieldTable<Image>& t) {
 
 void Image::SetFillAmount(float v) { fillAmount_ = std::isnan(v) ? 0.0f : Mathf::Clamp01(v); }
 
+Image::~Image() { ReleaseAsset(); }
+
+void Image::SetTexture(UiTextureRef t) {
+  if (!(t.source == UiTextureSource::Registry && t.id == asset_)) ReleaseAsset();
+  texture_ = t;
+}
+
 bool Image::SetTexturePath(const std::string& assetPath) {
   texturePath_ = assetPath;
   std::uint32_t id = Context::Current().Get<UiTextureRegistry>().LoadAsset(assetPath);
+  ReleaseAsset();  // after the load, so the same path again is not read twice
+  asset_ = id;
   texture_ = id ? UiTextureRef{UiTextureSource::Registry, id} : UiTextureRef{};
   return id != 0;
+}
+
+void Image::ReleaseAsset() {
+  if (!asset_) return;
+  // A program's context may be gone before its last images (teardown).
+  if (auto* registry = Context::FindInCurrent<UiTextureRegistry>()) registry->ReleaseAsset(asset_);
+  asset_ = 0;
 }
 
 void Image::Populate(UiMesh& mesh, const Rect& rect, float /*pixelsPerUnit*/) {

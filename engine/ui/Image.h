@@ -25,18 +25,24 @@ class Image : public Graphic {
   float fillAmount() const { return fillAmount_; }
   void SetFillAmount(float v);
 
+  ~Image() override;
+
   UiTextureRef texture() const { return texture_; }
-  void SetTexture(UiTextureRef t) { texture_ = t; }
+  void SetTexture(UiTextureRef t);
   // Loads an image file below the asset folder ("textures/coin.png"); logs and keeps no texture on failure.
+  // The image holds a use of the picture until it shows another texture or goes.
   bool SetTexturePath(const std::string& assetPath);
   const std::string& texturePath() const { return texturePath_; }
 
   void Populate(UiMesh& mesh, const Rect& rect, float pixelsPerUnit) override;
 
  private:
+  void ReleaseAsset();
+
   float fillAmount_ = 1.0f;
   UiTextureRef texture_;
   std::string texturePath_;
+  std::uint32_t asset_ = 0;  // the registry picture SetTexturePath took a use of
 };
 
 // An image that shows any texture (a registry texture or a renderer's render texture, such as a video

@@ -85,8 +85,16 @@ std::uint32_t UiTextureRegistry::LoadAsset(const std::string& assetPath) {
     return 0;
   }
   std::string full = Assets::Path(assetPath).string();
-  if (std::uint32_t id = FindByName(full)) return id;
-  return LoadFile(full);
+  std::uint32_t id = FindByName(full);
+  if (!id) id = LoadFile(full);
+  if (id) ++assetUses_[id];
+  return id;
+}
+
+void UiTextureRegistry::ReleaseAsset(std::uint32_t id) {
+  auto it = assetUses_.find(id);
+  if (it == assetUses_.end()) return;
+  if (--it->second <= 0) Remove(id);
 }
 
 std::uint32_t UiTextureRegistry::FindByName(const std::string& name) const {
@@ -96,7 +104,22 @@ std::uint32_t UiTextureRegistry::FindByName(const std::string& name) const {
   return 0;
 }
 
+std::uint8_t* UiTextureRegistry::PixelsToEdit(std::uint32_t id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end() || it->second.externalImage != 0) return nullptr;
+  return it->second.pixels.data();
+}
+
+bool UiTextureRegistry::Touch(std::uint32_t id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return false;
+  ++it->second.version;
+  ++generation_;
+  return true;
+}
+
 void UiTextureRegistry::Remove(std::uint32_t id) {
+  assetUses_.erase(id);
   if (textures_.erase(id)) ++generation_;
 }
 

@@ -51,9 +51,16 @@ class UiTextureRegistry {
   bool ShowExternal(std::uint32_t id, std::uint32_t externalImage);
   // Loads a PNG/JPEG/TGA file through stb_image; 0 (and a logged error) on failure.
   std::uint32_t LoadFile(const std::string& path);
-  // The same for a path below the asset folder; a file loaded before is shared, not loaded again.
+  // The same for a path below the asset folder; a file loaded before is shared, not loaded again. Each call
+  // is one use of the picture, ended by ReleaseAsset: the last one removes it (its pixels, and the GPU copy at
+  // the renderer's next prune), so a picture nothing shows any more (an ad's art) does not stay for the run.
   std::uint32_t LoadAsset(const std::string& assetPath);
+  void ReleaseAsset(std::uint32_t id);
   std::uint32_t FindByName(const std::string& name) const;
+  // The pixels of `id` to change in place, so a writer keeps no copy of its own (nullptr for an unknown id or
+  // a picture the page holds); Touch then tells the renderer, as an Update would.
+  std::uint8_t* PixelsToEdit(std::uint32_t id);
+  bool Touch(std::uint32_t id);
   void Remove(std::uint32_t id);
 
   // Main thread only (workers post their frames through MainThread). The pointer is valid until the next
@@ -66,6 +73,7 @@ class UiTextureRegistry {
 
  private:
   std::map<std::uint32_t, UiTexture> textures_;
+  std::map<std::uint32_t, int> assetUses_;  // pictures LoadAsset handed out, by id
   std::uint32_t nextId_ = 1;
   std::uint64_t generation_ = 0;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/FontAtlas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ProgressBar.h"
@@ -111,6 +113,64 @@ TEST_F(DrawListTest, TextBecomesGlyphQuadsOverAnAtlasTexture) {
   EXPECT_EQ(list.quads.back().v[0].color, Color::white());
 }
 
+// The atlas keeps no copy of its pages: glyphs are written into the registry's texture, and a frame that
+// adds glyphs makes one new version of the page for the renderer, a frame without new glyphs none.
+TEST_F(DrawListTest, GlyphsGoIntoTheRegistrysPageOneVersionAFrame) {
+  LoadScene(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [400, 100]},
+         {"type": "Text", "text": "ab", "fontSize": 32}]}]}]})");
+  const UiDrawList& list = Context::Current().Get<UiSystem>().drawList();
+  ASSERT_FALSE(list.quads.empty());
+  auto& reg = Context::Current().Get<UiTextureRegistry>();
+  const std::uint32_t page = list.quads.front().texture.id;
+  auto covered = [&] {
+    const UiTexture* t = reg.Find(page);
+    return t ? std::count_if(t->pixels.begin(), t->pixels.end(), [](std::uint8_t c) { return c != 0; }) : 0;
+  };
+  ASSERT_EQ(reg.Find(page)->format, UiPixelFormat::Coverage8);
+  const auto before = covered();
+  EXPECT_GT(before, 0);
+  const std::uint64_t v = reg.Find(page)->version;
+
+  world.Find("Label")->GetComponent<Text>()->SetText("abcdefgh");
+  world.Step();
+  EXPECT_GT(covered(), before);
+  EXPECT_EQ(reg.Find(page)->version, v + 1);
+  world.Step();
+  EXPECT_EQ(reg.Find(page)->version, v + 1);
+}
+
+// A picture from a file stays while an image shows it: shared by two, kept when one switches to another
+// texture, gone from the registry (pixels and, at the renderer's next prune, the GPU copy) with the last one,
+// and read again when an image asks for it later.
+TEST_F(DrawListTest, AFilePictureGoesWithTheLastImageThatShowsIt) {
+  LoadScene(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "A", "components": [{"type": "RectTransform"}, {"type": "Image", "texture": "icons/coin.png"}]},
+      {"name": "B", "components": [{"type": "RectTransform"}, {"type": "Image", "texture": "icons/coin.png"}]}]}]})");
+  auto& reg = Context::Current().Get<UiTextureRegistry>();
+  Image* a = world.Find("A")->GetComponent<Image>();
+  Image* b = world.Find("B")->GetComponent<Image>();
+  const std::uint32_t coin = a->texture().id;
+  ASSERT_NE(coin, 0u);
+  EXPECT_EQ(b->texture().id, coin);  // loaded once
+
+  a->SetTexture({});
+  world.Step();
+  EXPECT_NE(reg.Find(coin), nullptr);  // B still shows it
+  const std::uint64_t generation = reg.generation();
+  world.engine().Destroy(*world.Find("B"));
+  world.Step();
+  EXPECT_EQ(reg.Find(coin), nullptr);
+  EXPECT_GT(reg.generation(), generation);  // the renderer drops its copy
+
+  ASSERT_TRUE(a->SetTexturePath("icons/coin.png"));
+  ASSERT_NE(reg.Find(a->texture().id), nullptr);
+  EXPECT_TRUE(a->SetTexturePath("icons/coin.png"));  // the same picture again keeps it
+  EXPECT_NE(reg.Find(a->texture().id), nullptr);
+}
+
 TEST(Utf8Test, BadBytesBecomeReplacementCharacters) {
   EXPECT_EQ(DecodeUtf8("a\xC3\xA9z"), U"a\u00E9z");
   EXPECT_EQ(DecodeUtf8("\xFF"), U"\uFFFD");
@@ -127,6 +187,13 @@ TEST(TextureRegistryTest, RejectsWrongSizesAndBadFiles) {
   ASSERT_NE(id, 0u);
   std::uint64_t v = reg.Find(id)->version;
   EXPECT_TRUE(reg.Update(id, 1, 1, {5, 6, 7, 8}));
+  EXPECT_GT(reg.Find(id)->version, v);
+  EXPECT_EQ(reg.PixelsToEdit(0xFFFFFFu), nullptr);
+  EXPECT_FALSE(reg.Touch(0xFFFFFFu));
+  v = reg.Find(id)->version;
+  reg.PixelsToEdit(id)[0] = 9;
+  EXPECT_TRUE(reg.Touch(id));
+  EXPECT_EQ(reg.Find(id)->pixels[0], 9);
   EXPECT_GT(reg.Find(id)->version, v);
   EXPECT_EQ(reg.LoadAsset("../../etc/passwd"), 0u);
   EXPECT_EQ(reg.LoadFile("/nonexistent.png"), 0u);
@@ -145,6 +212,7 @@ TEST(TextureRegistryTest, AnExternalPictureTakesOverUntilPixelsComeAgain) {
   EXPECT_EQ(reg.Find(id)->externalImage, 7u);
   EXPECT_GT(reg.Find(id)->version, v);
   EXPECT_EQ(reg.Find(id)->pixels.size(), 4u);
+  EXPECT_EQ(reg.PixelsToEdit(id), nullptr);  // the page's picture is what shows
   v = reg.Find(id)->version;
   ASSERT_TRUE(reg.ShowExternal(id, 7));
   EXPECT_GT(reg.Find(id)->version, v);
