@@ -105,12 +105,13 @@ void Image::SetTexture(UiTextureRef t) {
 }
 
 bool Image::SetTexturePath(const std::string& assetPath) {
-  texturePath_ = assetPath;
   std::uint32_t id = Context::Current().Get<UiTextureRegistry>().LoadAsset(assetPath);
+  if (!id) return false;
   ReleaseAsset();  // after the load, so the same path again is not read twice
+  texturePath_ = assetPath;
   asset_ = id;
-  texture_ = id ? UiTextureRef{UiTextureSource::Registry, id} : UiTextureRef{};
-  return id != 0;
+  texture_ = UiTextureRef{UiTextureSource::Registry, id};
+  return true;
 }
 
 void Image::ReleaseAsset() {

@@ -29,7 +29,8 @@ class Image : public Graphic {
 
   UiTextureRef texture() const { return texture_; }
   void SetTexture(UiTextureRef t);
-  // Loads an image file below the asset folder ("textures/coin.png"); logs and keeps no texture on failure.
+  // Loads an image file below the asset folder ("textures/coin.png"); on failure it logs and keeps showing
+  // what it showed.
   // The image holds a use of the picture until it shows another texture or goes.
   bool SetTexturePath(const std::string& assetPath);
   const std::string& texturePath() const { return texturePath_; }

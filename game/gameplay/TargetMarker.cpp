@@ -39,13 +39,9 @@ void TargetMarker::SetTargetIcon(const std::string& texture) {
     Log::Warning("TargetMarker on '" + gameObject().name + "' has no image on its compass to show \"" + texture + "\"");
     return;
   }
-  const ui::UiTextureRef before = image->texture();
-  const std::string beforePath = image->texturePath();
   if (image->SetTexturePath(texture)) return;
   Log::Warning("TargetMarker on '" + gameObject().name + "': cannot load \"" + texture + "\"; the compass keeps \"" +
-               beforePath + "\"");
-  if (!beforePath.empty()) image->SetTexturePath(beforePath);
-  else image->SetTexture(before);
+               image->texturePath() + "\"");
 }
 
 Vector2 TargetMarker::ScreenOf(Vector3 world) const {
