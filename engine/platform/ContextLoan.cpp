@@ -8,34 +8,33 @@
 
 namespace wc {
 
-void ContextLoan::Lend(SDL_Window* window, void* context, std::function<void()> job) {
+bool ContextLoan::Lend(SDL_Window* window, void* context, std::function<void()> job) {
   Reclaim();
-#ifndef __EMSCRIPTEN__
-  // A run without worker threads keeps every GL call on its main thread.
-  if (WorkQueue::DefaultMode() == WorkMode::Threaded && SDL_GL_MakeCurrent(window, nullptr) == 0) {
-    window_ = window;
-    context_ = context;
-    try {
-      worker_ = std::thread([window, context, job = std::move(job)] {
-        if (SDL_GL_MakeCurrent(window, context) == 0) {
-          job();
-          SDL_GL_MakeCurrent(window, nullptr);
-        }
-        // SDL keeps per-thread error text that only its own threads free when they end.
-        SDL_TLSCleanup();
-      });
-      return;
-    } catch (const std::system_error&) {
-      // No thread to be had: the job runs here after all.
-      window_ = nullptr;
-      SDL_GL_MakeCurrent(window, context);
-    }
-  }
-#else
+#ifdef __EMSCRIPTEN__
   (void)window;
   (void)context;
+  (void)job;
+  return false;
+#else
+  // A run without worker threads keeps every GL call on its main thread.
+  if (WorkQueue::DefaultMode() != WorkMode::Threaded || SDL_GL_MakeCurrent(window, nullptr) != 0) return false;
+  try {
+    worker_ = std::thread([window, context, job = std::move(job)] {
+      if (SDL_GL_MakeCurrent(window, context) == 0) {
+        job();
+        SDL_GL_MakeCurrent(window, nullptr);
+      }
+      // SDL keeps per-thread error text that only its own threads free when they end.
+      SDL_TLSCleanup();
+    });
+  } catch (const std::system_error&) {
+    SDL_GL_MakeCurrent(window, context);
+    return false;
+  }
+  window_ = window;
+  context_ = context;
+  return true;
 #endif
-  job();
 }
 
 void ContextLoan::Reclaim() {

@@ -1,7 +1,8 @@
 #pragma once
 // The window's GL context lent to a worker thread for one job, while the main thread goes on without GL;
 // Reclaim takes it back (waiting for the job) before the main thread's next GL call. Where a context cannot
-// change threads (no threads, or the driver refuses), the job runs at once on the calling thread.
+// change threads (no worker threads, a page, or the driver refuses), nothing is lent and the job is dropped:
+// it is work the main thread would do anyway when it comes to it.
 #include <functional>
 #include <thread>
 
@@ -16,8 +17,8 @@ class ContextLoan {
   ContextLoan(const ContextLoan&) = delete;
   ContextLoan& operator=(const ContextLoan&) = delete;
 
-  // `context` is current on the calling thread; it is again when this returns if the job ran here.
-  void Lend(SDL_Window* window, void* context, std::function<void()> job);
+  // `context` is current on the calling thread. False when it stays so and the job does not run.
+  bool Lend(SDL_Window* window, void* context, std::function<void()> job);
   // The context current on the calling thread again; nothing when it was never lent.
   void Reclaim();
   bool lent() const { return worker_.joinable(); }

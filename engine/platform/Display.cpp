@@ -286,8 +286,9 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
   if (SDL_GL_SetSwapInterval(offscreen ? 0 : 1) != 0 && !offscreen) SDL_GL_SetSwapInterval(0);
 #endif
   if (!d.renderer.Initialize(options.programCacheDir)) return nullptr;
-  // The first frame's pipeline is built on a worker while the game loads its first scene; a software
-  // rasteriser compiles it to machine code when first drawn with, a large part of a cold start.
+  // The first frame's pipeline is built on a worker while the game loads its first scene (a software
+  // rasteriser compiles it to machine code when first drawn with, a large part of a cold start). Without a
+  // worker the first frame builds it, as before.
   d.loan.Lend(d.window, d.context, [renderer = &d.renderer] { renderer->PrimeUiPipeline(); });
   d.UpdateSize();
   d.UpdatePeriod();

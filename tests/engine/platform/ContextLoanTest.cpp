@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "engine/core/WorkQueue.h"
@@ -42,36 +43,42 @@ struct OffscreenContext {
 
 struct LoanCase {
   WorkMode mode;
-  bool onAnotherThread;
+  bool lent;
 };
 
 class ContextLoanTest : public ::testing::TestWithParam<LoanCase> {};
 
-TEST_P(ContextLoanTest, TheJobHasTheContextAndTheCallerHasItBackAfterReclaim) {
+TEST_P(ContextLoanTest, TheJobHasTheContextElsewhereAndTheCallerHasItBackAfterReclaim) {
   WorkModeScope mode(GetParam().mode);
   OffscreenContext gl;
   if (!gl.context) GTEST_SKIP() << "no offscreen GL on this machine";
   const auto caller = std::this_thread::get_id();
-  std::thread::id ranOn;
+  std::optional<std::thread::id> ranOn;
   SDL_GLContext currentInJob = nullptr;
   ContextLoan loan;
-  loan.Lend(gl.window, gl.context, [&] {
+  const bool lent = loan.Lend(gl.window, gl.context, [&] {
     ranOn = std::this_thread::get_id();
     currentInJob = SDL_GL_GetCurrentContext();
   });
-  EXPECT_EQ(loan.lent(), GetParam().onAnotherThread);
-  // While lent, the context is nobody's on this thread.
-  EXPECT_EQ(SDL_GL_GetCurrentContext() == nullptr, GetParam().onAnotherThread);
+  EXPECT_EQ(lent, GetParam().lent);
+  EXPECT_EQ(loan.lent(), GetParam().lent);
+  // While lent, the context is nobody's on this thread; not lent, it never left.
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), GetParam().lent ? nullptr : gl.context);
   loan.Reclaim();
   EXPECT_FALSE(loan.lent());
-  EXPECT_EQ(ranOn != caller, GetParam().onAnotherThread);
-  EXPECT_EQ(currentInJob, gl.context);
   EXPECT_EQ(SDL_GL_GetCurrentContext(), gl.context);
+  if (GetParam().lent) {
+    ASSERT_TRUE(ranOn.has_value());
+    EXPECT_NE(*ranOn, caller);
+    EXPECT_EQ(currentInJob, gl.context);
+  } else {
+    EXPECT_FALSE(ranOn.has_value());  // the main thread does that work itself when it comes to it
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ContextLoanTest,
                          ::testing::Values(LoanCase{WorkMode::Threaded, true}, LoanCase{WorkMode::MainLoop, false}),
-                         [](const auto& info) { return info.param.onAnotherThread ? "Threaded" : "MainLoop"; });
+                         [](const auto& info) { return info.param.lent ? "Threaded" : "MainLoop"; });
 
 // The UI's first frame, drawn by a display whose UI pipeline was built on a worker and by one that built
 // nothing ahead: the same pixels.
