@@ -5,7 +5,9 @@
 // by pair. bench/floor/run starts it with the build's paths.
 //
 //   floor_bench --game BIN --bare BIN --render-bench BIN --assets DIR [--runs N] [--cores N | --cpus LIST]
-//               [--levels N] [--level-runs N] [--quick]
+//               [--levels N] [--level-runs N] [--quick] [--baseline BIN]
+// --baseline names another build of the game: its start-up runs in the same rounds (baseline, game, floor),
+// so two builds are compared under the same drift.
 #include <sched.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
   std::string game, bare, renderBench, assets;
+  std::string baseline;  // another build of the game, started in the same rounds
   int runs = 5;
   int cores = 2;
   std::string cpuList;  // explicit CPUs, beats `cores`
@@ -90,16 +93,23 @@ void AddRow(Row row) {
 }
 
 // Alternates game and floor `runs` times; `value` picks the figure out of a run (negative: the run failed).
+// With `baseline`, another build runs first in each round and gets a row of its own against the same floor runs.
 void Paired(const std::string& figure, int runs, const std::function<Spawn()>& game, const std::function<Spawn()>& floor,
             const std::function<double(const Run&)>& value, const char* unit, int decimals, std::string target,
-            std::optional<double> targetRatio) {
-  std::vector<double> g, f, ratio;
+            std::optional<double> targetRatio, const std::function<Spawn()>& baseline = {}) {
+  std::vector<double> g, f, ratio, bg, bratio;
   for (int i = 0; i < runs; ++i) {
+    double c = baseline ? value(RunOnce(baseline())) : -1;
     double a = value(RunOnce(game()));
     double b = value(RunOnce(floor()));
     g.push_back(a);
     f.push_back(b);
     if (a >= 0 && b > 0) ratio.push_back(a / b);
+    bg.push_back(c);
+    if (c >= 0 && b > 0) bratio.push_back(c / b);
+  }
+  if (baseline) {
+    AddRow({figure + " (baseline)", Of(bg), Of(f), Of(bratio), unit, decimals, target, targetRatio, std::nullopt});
   }
   AddRow({figure, Of(g), Of(f), Of(ratio), unit, decimals, std::move(target), targetRatio, std::nullopt});
 }
@@ -193,6 +203,7 @@ int main(int argc, char** argv) {
     else if (a == "--levels") o.levels = std::max(1, std::atoi(next().c_str()));
     else if (a == "--level-runs") o.levelRuns = std::max(0, std::atoi(next().c_str()));
     else if (a == "--quick") o.quick = true;
+    else if (a == "--baseline") o.baseline = next();
     else {
       std::fprintf(stderr, "floor_bench: unknown option %s\n", a.c_str());
       return 2;
@@ -231,23 +242,42 @@ int main(int argc, char** argv) {
   RunOnce({{o.game, "--frames", "3", "--data-dir", warmData}, warmEnv, "", ""});
   RunOnce({{o.game, "--scene", "GameScene", "--frames", "3", "--data-dir", warmData}, warmEnv, "", ""});
   RunOnce({{o.bare}, warmEnv, "", ""});
+  const std::string baselineData = o.baseline.empty() ? std::string() : TempDir("baseline");
+  if (!o.baseline.empty()) {
+    RunOnce({{o.baseline, "--frames", "3", "--data-dir", baselineData}, warmEnv, "", ""});
+    RunOnce({{o.baseline, "--scene", "GameScene", "--frames", "3", "--data-dir", baselineData}, warmEnv, "", ""});
+  }
+  std::function<Spawn()> warmBaseline, coldBaseline;
+  if (!o.baseline.empty()) {
+    warmBaseline = [&] {
+      return Spawn{{o.baseline, "--frames", "1", "--data-dir", baselineData}, warmEnv, "First frame drawn", ""};
+    };
+  }
 
   auto firstFrame = [](const Run& r) { return r.firstLineMs; };
   Paired("warm start-up to the first frame", o.runs,
          [&] { return Spawn{{o.game, "--frames", "1", "--data-dir", warmData}, warmEnv, "First frame drawn", ""}; },
-         [&] { return Spawn{{o.bare}, warmEnv, "first frame drawn", ""}; }, firstFrame, "ms", 1, "<= 1.2x", 1.2);
+         [&] { return Spawn{{o.bare}, warmEnv, "first frame drawn", ""}; }, firstFrame, "ms", 1, "<= 1.2x", 1.2,
+         warmBaseline);
 
   auto coldEnv = [&] {
     TempDir("cold");
     return with({{"MESA_SHADER_CACHE_DISABLE", "true"}, {"MESA_SHADER_CACHE_DIR", scratch.back()},
                  {"XDG_CACHE_HOME", scratch.back()}});
   };
+  if (!o.baseline.empty()) {
+    coldBaseline = [&] {
+      auto env = coldEnv();
+      return Spawn{{o.baseline, "--frames", "1", "--data-dir", scratch.back() + "/data"}, env, "First frame drawn", ""};
+    };
+  }
   Paired("cold start-up (no shader cache)", o.runs,
          [&] {
            auto env = coldEnv();
            return Spawn{{o.game, "--frames", "1", "--data-dir", scratch.back() + "/data"}, env, "First frame drawn", ""};
          },
-         [&] { return Spawn{{o.bare}, coldEnv(), "first frame drawn", ""}; }, firstFrame, "ms", 1, "<= 2x", 2.0);
+         [&] { return Spawn{{o.bare}, coldEnv(), "first frame drawn", ""}; }, firstFrame, "ms", 1, "<= 2x", 2.0,
+         coldBaseline);
 
   auto peak = [](const Run& r) { return r.status == 0 ? r.peakMiB : -1; };
   Paired("peak memory, GameScene 200 frames", o.runs,

@@ -13,6 +13,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/ContextLoan.h"
 #include "engine/platform/SdlSubsystems.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -90,8 +91,11 @@ struct Display::Impl {
   std::int64_t framesDrawn = 0;
   std::chrono::steady_clock::time_point opened = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point nextFrame = std::chrono::steady_clock::now();
+  // Declared after the context and the renderer, so it is taken back before they go.
+  ContextLoan loan;
 
   ~Impl() {
+    loan.Reclaim();
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     QuitSdlSubsystem(SDL_INIT_VIDEO);
@@ -282,6 +286,10 @@ std::unique_ptr<Display> Display::Create(const DisplayOptions& options) {
   if (SDL_GL_SetSwapInterval(offscreen ? 0 : 1) != 0 && !offscreen) SDL_GL_SetSwapInterval(0);
 #endif
   if (!d.renderer.Initialize(options.programCacheDir)) return nullptr;
+  // The first frame's pipeline is built on a worker while the game loads its first scene (a software
+  // rasteriser compiles it to machine code when first drawn with, a large part of a cold start). Without a
+  // worker the first frame builds it, as before.
+  d.loan.Lend(d.window, d.context, [renderer = &d.renderer] { renderer->PrimeUiPipeline(); });
   d.UpdateSize();
   d.UpdatePeriod();
   d.lastFrame = d.nextFrame = std::chrono::steady_clock::now();
@@ -401,6 +409,7 @@ void Display::Present() {
   // Nothing to show while suspended; a window uncovered meanwhile gets its picture back once.
   if (d.paused && !d.redraw && !d.screenshotPending && due.empty()) return;
   d.redraw = false;
+  d.loan.Reclaim();
   const ui::UiDrawList* ui = d.uiSource ? d.uiSource() : nullptr;
 #ifdef WC_HAS_UI
   if (!d.uiSource) ui = &Context::Current().Get<ui::UiSystem>().drawList();
@@ -472,7 +481,10 @@ void Display::Hide() {
   if (impl_->window) SDL_HideWindow(impl_->window);
 }
 
-Renderer& Display::renderer() { return impl_->renderer; }
+Renderer& Display::renderer() {
+  impl_->loan.Reclaim();  // whoever takes the renderer draws with it on this thread
+  return impl_->renderer;
+}
 int Display::pixelWidth() const { return impl_->pixelW; }
 int Display::pixelHeight() const { return impl_->pixelH; }
 bool Display::offscreen() const { return impl_->offscreen; }

@@ -96,6 +96,9 @@ bool Renderer::Initialize(const std::filesystem::path& programCacheFolder) {
   return impl_->Initialize(programCacheFolder);
 }
 bool Renderer::initialized() const { return impl_->ready; }
+void Renderer::PrimeUiPipeline() {
+  if (impl_->ready) impl_->PrimeUiPipeline();
+}
 const RenderStats& Renderer::lastFrameStats() const { return impl_->stats; }
 
 void Renderer::RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, const ui::UiDrawList* ui) {

@@ -35,6 +35,10 @@ class Renderer {
   // With a folder, linked programs are kept there and later runs load them instead of compiling.
   bool Initialize(const std::filesystem::path& programCacheFolder = {});
   bool initialized() const;
+  // Draws nothing with the UI's pipeline. A driver that builds its pipelines when they are first drawn with
+  // (a software rasteriser compiles each one to machine code, tens of milliseconds on a cold start) has then
+  // built the first frame's; run where that work overlaps other start-up work. Safe before any frame.
+  void PrimeUiPipeline();
   // Draws one frame into the default framebuffer of `pixelWidth` x `pixelHeight`. `ui` may be null.
   void RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, const ui::UiDrawList* ui);
   // The same into `view` of a larger framebuffer; the rest of it is cleared as bars.

@@ -190,6 +190,9 @@ struct Renderer::Impl {
   // ------------------------------------------------------------ the UI pass (UiPass.cpp)
 
   void DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeight);
+  // The state of every UI draw: the sprite program, blending, no depth, the sprite vertices.
+  void UseUiPipeline(const Matrix4x4& viewProj);
+  void PrimeUiPipeline();
 
   // ------------------------------------------------------------ the bars (BarsPass.cpp)
 

@@ -7,6 +7,29 @@
 
 namespace wc {
 
+void Renderer::Impl::UseUiPipeline(const Matrix4x4& viewProj) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  UseProgram(sprite.program);
+  glUniformMatrix4fv(sprite.uViewProj, 1, GL_FALSE, viewProj.m);
+  glActiveTexture(GL_TEXTURE0);
+  BindVertexArray(spriteVao);
+}
+
+void Renderer::Impl::PrimeUiPipeline() {
+  // One triangle with no area: it covers no pixel, but the driver builds everything a UI draw needs.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  UseUiPipeline(Matrix4x4::identity());
+  UploadSprites(std::vector<SpriteGpuVertex>(3, SpriteGpuVertex{0, 0, 0, 0, 0, 1, 1, 1, 1}));
+  BindTexture(whiteTexture);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_BLEND);
+  BindVertexArray(0);
+  glFlush();
+}
+
 void Renderer::Impl::DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeight) {
   PruneUiTextures();
   ForgetBindings();  // a deleted texture's name may come back for a new one
@@ -44,14 +67,7 @@ void Renderer::Impl::DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeigh
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   ScreenViewport(fbWidth, fbHeight, false);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  UseProgram(sprite.program);
-  glUniformMatrix4fv(sprite.uViewProj, 1, GL_FALSE, ortho.m);
-  glActiveTexture(GL_TEXTURE0);
-  BindVertexArray(spriteVao);
+  UseUiPipeline(ortho);
   UploadSprites(gpu);
   int scissor = -2;
   for (const Run& run : runs) {

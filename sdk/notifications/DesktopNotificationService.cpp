@@ -49,8 +49,8 @@ DesktopNotificationService::~DesktopNotificationService() {
 }
 
 void DesktopNotificationService::RegisterChannel(const NotificationChannel& channel) {
-  schedule_.RegisterChannel(channel);
-  Save();
+  // Every start registers the same channels: the file is written only when one is new or changed.
+  if (schedule_.RegisterChannel(channel)) Save();
 }
 
 int DesktopNotificationService::SendNotification(const Notification& notification, const std::string& channelId) {

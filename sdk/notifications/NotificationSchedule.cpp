@@ -10,7 +10,12 @@
 
 namespace wc::notifications {
 
-void NotificationSchedule::RegisterChannel(const NotificationChannel& channel) { channels_[channel.id] = channel; }
+bool NotificationSchedule::RegisterChannel(const NotificationChannel& channel) {
+  auto [it, added] = channels_.try_emplace(channel.id, channel);
+  if (!added && it->second == channel) return false;
+  it->second = channel;
+  return true;
+}
 
 const NotificationChannel* NotificationSchedule::FindChannel(const std::string& id) const {
   auto it = channels_.find(id);

@@ -23,7 +23,8 @@ class NotificationSchedule {
   // every stored time reads back, whatever the clock said when it was scheduled.
   static constexpr std::int64_t kLatestFireTimeMs = 9'000'000'000'000;
 
-  void RegisterChannel(const NotificationChannel& channel);
+  // True when the channel is new or differs from the one kept under its id.
+  bool RegisterChannel(const NotificationChannel& channel);
   const NotificationChannel* FindChannel(const std::string& id) const;
 
   // Adds a scheduled notification; -1 (and a warning) when the channel is unknown. A fire time outside the

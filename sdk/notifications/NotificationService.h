@@ -30,6 +30,7 @@ struct NotificationChannel {
   bool enableVibration = false;
   std::vector<std::int64_t> vibrationPattern;  // milliseconds, off/on alternating; empty for none
   LockScreenVisibility lockScreenVisibility = LockScreenVisibility::Public;
+  bool operator==(const NotificationChannel&) const = default;
 };
 
 struct Notification {

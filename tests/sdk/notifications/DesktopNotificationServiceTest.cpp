@@ -111,6 +111,30 @@ TEST_F(DesktopNotificationServiceTest, TheScheduleOutlivesTheGameAndWhatFellDueM
 
 // A clock set before 1970: the schedule keeps times it can read back (never negative), says so, and the next
 // start finds every notification instead of rejecting them as bad entries.
+// Every start registers its channels again; the file (written durably, on the game's thread) is left alone
+// unless a channel is new or has changed.
+TEST_F(DesktopNotificationServiceTest, AChannelRegisteredAgainUnchangedLeavesTheFileAlone) {
+  NotificationChannel channel = Channel();
+  channel.description = "every day";
+  channel.vibrationPattern = {0, 250, 250, 250};
+  channel.canShowBadge = true;
+  Open()->RegisterChannel(channel);
+  const auto file = dir.path() / NotificationStore::kFileName;
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const auto long_ago = std::filesystem::file_time_type::clock::now() - 24h;
+  std::filesystem::last_write_time(file, long_ago);
+
+  Open()->RegisterChannel(channel);
+  EXPECT_EQ(std::filesystem::last_write_time(file), long_ago);
+
+  channel.importance = Importance::Low;
+  Open()->RegisterChannel(channel);
+  EXPECT_NE(std::filesystem::last_write_time(file), long_ago);
+  auto reopened = Open();
+  ASSERT_NE(reopened->schedule().FindChannel("regularly"), nullptr);
+  EXPECT_EQ(reopened->schedule().FindChannel("regularly")->importance, Importance::Low);
+}
+
 TEST_F(DesktopNotificationServiceTest, AClockBefore1970SchedulesTimesTheNextStartCanRead) {
   now = WallTime(std::chrono::seconds(-86'400 * 365));  // 1969
   {
