@@ -198,6 +198,7 @@ struct GameSession::Parts {
   void BuildEngine();
   bool LoadFirstScene();
   void AttachServices() {
+    if (bot) modules.push_back(engine->AddModule(ModulePhase::Input, *bot));
     prepared.services->Attach(*engine);
     pauses = std::make_unique<notifications::PauseSchedule>(*engine, options.pauseAt, options.resumeAt);
     modules.push_back(engine->AddModule(ModulePhase::Services, *pauses));
@@ -259,11 +260,11 @@ void GameSession::Parts::BuildEngine() {
   // Tweens before the UI, so layout sees this frame's tweened values; both before the display draws.
   tweens = std::make_unique<tween::TweenModule>();
   ui = std::make_unique<ui::UiModule>(display != nullptr);
-  // The bot queues its pointer events before the UI routes them, so they land in the same frame.
+  // The bot queues its pointer events before the UI routes them, so they land in the same frame. It reads
+  // saved values, so it joins the frame with the services (AttachServices).
   if (options.autoplayLevels > 0) {
     bot = std::make_unique<AutoplayBot>(AutoplayOptions{options.autoplayLevels, *ParseBotStrategy(options.botStrategy),
                                                         engineOptions.randomSeed, true, options.botPresent == "double"});
-    modules.push_back(engine->AddModule(ModulePhase::Input, *bot));
   }
   modules.push_back(engine->AddModule(ModulePhase::Tween, *tweens));
   modules.push_back(engine->AddModule(ModulePhase::Ui, *ui));

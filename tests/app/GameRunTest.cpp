@@ -251,13 +251,14 @@ TEST_F(GameRunTest, AMissingFirstSceneListsTheScenesThereAre) {
 
 // A run with a picture shows its first scene before the save store opens: the first frame is drawn with no
 // store installed and no service made (here without worker threads, where nothing is made beside the frame),
-// and the second frame takes them in before it runs.
+// and the second frame takes them in before it runs. The bot, which reads saved values, waits for them too.
 TEST_F(GameRunTest, ARunWithAPictureDrawsItsFirstFrameBeforeTheSaveStoreOpens) {
   const auto dir = FreshDir("picture-first");
   app::RunOptions options;
   options.headless = true;
   options.screenshotDir = dir / "shots";
   options.frames = 3;
+  options.autoplayLevels = 1;
   options.scene = "LoadingScene";
   options.dataDir = dir / "data";
   Log::SetConsoleEnabled(false);
