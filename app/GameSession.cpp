@@ -40,6 +40,9 @@
 namespace wc::app {
 namespace {
 
+// The template of the long-lived services' objects (and the name of its root object).
+constexpr const char* kServicesTemplate = "Services";
+
 // While the clock is held, each call takes this much of queued main-loop work, and Idle waits at most this long.
 constexpr auto kHeldSlice = std::chrono::milliseconds(5);
 
@@ -112,7 +115,15 @@ struct GameSession::Parts {
   Settings& settings = Context::Current().Get<Settings>();
   std::unique_ptr<DataFolderLock> lock;  // held from the start to the very end of the run
   bool traceOpened = false;
+  std::filesystem::path dataDir;
+  std::string firstScene;
+  // The save store and the services, made on a worker beside the display's opening where threads exist.
+  std::unique_ptr<WorkQueue> preparing;
+  std::exception_ptr prepareFailure;
   Prepared prepared;
+  // A run with a picture shows its first scene's first frame before the save store and the services are
+  // ready, and takes them in at the start of its second frame.
+  bool servicesPending = false;
   std::unique_ptr<Display> display;
   EngineOptions engineOptions;
   std::unique_ptr<Engine> engine;
@@ -146,6 +157,70 @@ struct GameSession::Parts {
     float seconds = display->FrameSeconds();
     return display->suspended() ? 0.0f : seconds;
   }
+  void PrepareNow() {
+    try {
+      prepared = Prepare(settings, dataDir, options.headless, firstScene);
+    } catch (...) {
+      prepareFailure = std::current_exception();
+    }
+  }
+  // The preparation's end (made here when no worker made it): false, with the exit code, when the run cannot
+  // go on without it.
+  bool TakeServices() {
+    if (preparing) {
+      // Start-up may wait for its own preparation: no frame runs meanwhile.
+      preparing->WaitIdle();
+      preparing->Shutdown();
+      preparing.reset();
+    } else if (!prepared.store && !prepareFailure && prepared.storeError.empty()) {
+      PrepareNow();
+    }
+    if (prepareFailure) {
+      try {
+        std::rethrow_exception(prepareFailure);
+      } catch (const std::exception& e) {
+        Log::Error(std::string("The game's services could not be made ready: ") + e.what());
+      } catch (...) {
+        Log::Error("The game's services could not be made ready: an unknown error");
+      }
+      exitCode = 1;
+      return false;
+    }
+    if (!prepared.store) {
+      Log::Error("The save store cannot be opened: " + prepared.storeError);
+      exitCode = 1;
+      return false;
+    }
+    prepared.services->StartSound(options.headless);
+    clockHold = prepared.services->clockHold();
+    return true;
+  }
+  void BuildEngine();
+  bool LoadFirstScene();
+  void AttachServices() {
+    if (bot) modules.push_back(engine->AddModule(ModulePhase::Input, *bot));
+    prepared.services->Attach(*engine);
+    pauses = std::make_unique<notifications::PauseSchedule>(*engine, options.pauseAt, options.resumeAt);
+    modules.push_back(engine->AddModule(ModulePhase::Services, *pauses));
+  }
+  // The long-lived services' objects, which read the saved values as they wake.
+  bool BringServices() {
+    // The loading scene holds the long-lived services (they have moved to the persistent scene as they woke);
+    // a run that starts elsewhere brings them along.
+    files->SetHeldBackTemplate("");
+    const bool haveServices = engine->activeScene().Find(kServicesTemplate) || engine->persistentScene().Find(kServicesTemplate);
+    if (!haveServices && !files->Instantiate(kServicesTemplate, nullptr)) exitCode = 1;
+    // A phone tells a starting app that it is in the foreground; behaviours hear it on their first frame.
+    engine->NotifyPause(false);
+    return true;
+  }
+  // The start's second half for a run that showed its first frame first; false when the run cannot go on.
+  bool CompleteStart() {
+    servicesPending = false;
+    if (!TakeServices()) return false;
+    AttachServices();
+    return BringServices();
+  }
   // Once, when the run's frames end (or at Finish for a run cut short).
   void ReportBot() {
     if (!bot || botReported) return;
@@ -153,6 +228,63 @@ struct GameSession::Parts {
     std::cout << bot->Summary().ToJson() << std::endl;
   }
 };
+
+void GameSession::Parts::BuildEngine() {
+  engineOptions.headless = options.headless || !display;
+  if (!display) {
+    // Cameras see the same screen as the UI, fitted from the settings (ApplyUiSettings).
+    Vector2 screen = Context::Current().Get<ui::UiSystem>().ScreenSize();
+    Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+  }
+  engineOptions.fixedDeltaTime = static_cast<float>(settings.GetDouble("engine.fixed_delta_time"));
+  engineOptions.randomSeed = SeedFrom(settings);
+  engine = std::make_unique<Engine>(engineOptions);
+  files = std::make_shared<SceneFiles>(Assets::Root());
+  Context::Current().Install<SceneFiles>(files.get());
+  engine->SetSceneSource(files);
+  engine->sceneLoaded().AddListener([this](Scene& scene) {
+    Trace::Record("scene", {{"name", scene.name()}});
+    if (std::find(scenesPlayed.begin(), scenesPlayed.end(), scene.name()) == scenesPlayed.end())
+      scenesPlayed.push_back(scene.name());
+  });
+  PhysicsOptions physicsOptions;
+  physicsOptions.layers = LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"));
+  physics = std::make_unique<PhysicsWorld>(std::move(physicsOptions));
+  modules.push_back(engine->AddModule(ModulePhase::Simulation, *physics));
+  // Pointer events carry the world point under the finger, and UI conversions use the scene's main camera.
+  Context::Current().Get<ui::UiSystem>().SetMainCamera([]() -> const ScreenProjector* { return Camera::main(); });
+  Context::Current().Get<ui::UiSystem>().SetWorldRaycaster([world = physics.get()](const Ray& ray) -> std::optional<Vector3> {
+    if (auto hit = world->Raycast(ray.origin, ray.direction, 1000.0f)) return hit->point;
+    return std::nullopt;
+  });
+  // Tweens before the UI, so layout sees this frame's tweened values; both before the display draws.
+  tweens = std::make_unique<tween::TweenModule>();
+  ui = std::make_unique<ui::UiModule>(display != nullptr);
+  // The bot queues its pointer events before the UI routes them, so they land in the same frame. It reads
+  // saved values, so it joins the frame with the services (AttachServices).
+  if (options.autoplayLevels > 0) {
+    bot = std::make_unique<AutoplayBot>(AutoplayOptions{options.autoplayLevels, *ParseBotStrategy(options.botStrategy),
+                                                        engineOptions.randomSeed, true, options.botPresent == "double"});
+  }
+  modules.push_back(engine->AddModule(ModulePhase::Tween, *tweens));
+  modules.push_back(engine->AddModule(ModulePhase::Ui, *ui));
+  if (display) modules.push_back(engine->AddModule(ModulePhase::Render, *display));
+}
+
+bool GameSession::Parts::LoadFirstScene() {
+  if (!engine->LoadFirstScene(firstScene)) {
+    if (!files->Exists(firstScene)) {
+      std::string names;
+      for (const std::string& name : files->SceneNames()) names += (names.empty() ? "" : ", ") + name;
+      Log::Error("The scenes in " + files->ScenePath(firstScene).parent_path().string() + ": " +
+                 (names.empty() ? std::string("none") : names));
+    }
+    exitCode = 1;
+    return false;
+  }
+  firstSceneLoaded = true;
+  return true;
+}
 
 GameSession::GameSession(RunOptions options) : parts_(std::make_unique<Parts>()) {
   parts_->options = std::move(options);
@@ -181,17 +313,13 @@ bool GameSession::Start() {
 
   // The save store, the services and the first scene's models need no display: they are made ready on a
   // work queue while the display opens, which is most of the start-up. Without worker threads they are made
-  // once the display is open.
-  const std::string first = options.scene.empty() ? p.settings.GetString("engine.first_scene") : options.scene;
-  std::exception_ptr prepareFailure;
-  WorkQueue preparing("start-up");
-  preparing.Post([&] {
-    try {
-      p.prepared = Prepare(p.settings, dataDir, options.headless, first);
-    } catch (...) {
-      prepareFailure = std::current_exception();
-    }
-  });
+  // once the first frame is on the screen (or, without a picture, once the display would have opened).
+  p.dataDir = dataDir;
+  p.firstScene = options.scene.empty() ? p.settings.GetString("engine.first_scene") : options.scene;
+  if (WorkQueue::DefaultMode() == WorkMode::Threaded) {
+    p.preparing = std::make_unique<WorkQueue>("start-up");
+    p.preparing->Post([&p] { p.PrepareNow(); });
+  }
 
   // --- display (picture): a window, or an offscreen surface when only screenshots are asked for headless.
   if (!options.headless || options.screenshotDir) {
@@ -211,92 +339,20 @@ bool GameSession::Start() {
   }
   // --- end display
 
-  // Start-up itself may wait for its own preparation: no frame runs yet.
-  preparing.WaitIdle();
-  preparing.Shutdown();
-  if (prepareFailure) {
-    try {
-      std::rethrow_exception(prepareFailure);
-    } catch (const std::exception& e) {
-      Log::Error(std::string("The game's services could not be made ready: ") + e.what());
-    } catch (...) {
-      Log::Error("The game's services could not be made ready: an unknown error");
-    }
-    p.exitCode = 1;
-    return false;
+  if (p.display) {
+    // The first scene's own objects read no saved value and need no service: the player sees them while the
+    // services get ready. The services' objects, which read saved values as they wake, come with the second
+    // frame.
+    p.BuildEngine();
+    p.files->SetHeldBackTemplate(kServicesTemplate);
+    if (!p.LoadFirstScene()) return false;
+    p.servicesPending = true;
+  } else {
+    if (!p.TakeServices()) return false;
+    p.BuildEngine();
+    p.AttachServices();
+    if (!p.LoadFirstScene() || !p.BringServices()) return false;
   }
-  if (!p.prepared.store) {
-    Log::Error("The save store cannot be opened: " + p.prepared.storeError);
-    p.exitCode = 1;
-    return false;
-  }
-  ServiceHost& services = *p.prepared.services;
-  services.StartSound(options.headless);
-  p.clockHold = services.clockHold();
-
-  p.engineOptions.headless = options.headless || !p.display;
-  if (!p.display) {
-    // Cameras see the same screen as the UI, fitted from the settings (ApplyUiSettings).
-    Vector2 screen = Context::Current().Get<ui::UiSystem>().ScreenSize();
-    Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
-  }
-  p.engineOptions.fixedDeltaTime = static_cast<float>(p.settings.GetDouble("engine.fixed_delta_time"));
-  p.engineOptions.randomSeed = SeedFrom(p.settings);
-  p.engine = std::make_unique<Engine>(p.engineOptions);
-  Engine& engine = *p.engine;
-  p.files = std::make_shared<SceneFiles>(Assets::Root());
-  Context::Current().Install<SceneFiles>(p.files.get());
-  engine.SetSceneSource(p.files);
-  engine.sceneLoaded().AddListener([&p](Scene& scene) {
-    Trace::Record("scene", {{"name", scene.name()}});
-    if (std::find(p.scenesPlayed.begin(), p.scenesPlayed.end(), scene.name()) == p.scenesPlayed.end())
-      p.scenesPlayed.push_back(scene.name());
-  });
-  PhysicsOptions physicsOptions;
-  physicsOptions.layers = LayerCollisionTable::LoadOrDefault(Assets::Path("config/physics.json"));
-  p.physics = std::make_unique<PhysicsWorld>(std::move(physicsOptions));
-  p.modules.push_back(engine.AddModule(ModulePhase::Simulation, *p.physics));
-  // Pointer events carry the world point under the finger, and UI conversions use the scene's main camera.
-  Context::Current().Get<ui::UiSystem>().SetMainCamera([]() -> const ScreenProjector* { return Camera::main(); });
-  Context::Current().Get<ui::UiSystem>().SetWorldRaycaster([physics = p.physics.get()](const Ray& ray) -> std::optional<Vector3> {
-    if (auto hit = physics->Raycast(ray.origin, ray.direction, 1000.0f)) return hit->point;
-    return std::nullopt;
-  });
-  // Tweens before the UI, so layout sees this frame's tweened values; both before the display draws.
-  p.tweens = std::make_unique<tween::TweenModule>();
-  p.ui = std::make_unique<ui::UiModule>(p.display != nullptr);
-  // The bot queues its pointer events before the UI routes them, so they land in the same frame.
-  if (options.autoplayLevels > 0) {
-    p.bot = std::make_unique<AutoplayBot>(AutoplayOptions{options.autoplayLevels,
-                                                          *ParseBotStrategy(options.botStrategy),
-                                                          p.engineOptions.randomSeed, true,
-                                                          options.botPresent == "double"});
-    p.modules.push_back(engine.AddModule(ModulePhase::Input, *p.bot));
-  }
-  p.modules.push_back(engine.AddModule(ModulePhase::Tween, *p.tweens));
-  p.modules.push_back(engine.AddModule(ModulePhase::Ui, *p.ui));
-  if (p.display) p.modules.push_back(engine.AddModule(ModulePhase::Render, *p.display));
-  services.Attach(engine);
-  p.pauses = std::make_unique<notifications::PauseSchedule>(engine, options.pauseAt, options.resumeAt);
-  p.modules.push_back(engine.AddModule(ModulePhase::Services, *p.pauses));
-
-  if (!engine.LoadFirstScene(first)) {
-    if (!p.files->Exists(first)) {
-      std::string names;
-      for (const std::string& name : p.files->SceneNames()) names += (names.empty() ? "" : ", ") + name;
-      Log::Error("The scenes in " + p.files->ScenePath(first).parent_path().string() + ": " +
-                 (names.empty() ? std::string("none") : names));
-    }
-    p.exitCode = 1;
-    return false;
-  }
-  p.firstSceneLoaded = true;
-  // The loading scene holds the long-lived services (they have moved to the persistent scene as they woke);
-  // a run that starts elsewhere brings them along.
-  const bool haveServices = engine.activeScene().Find("Services") || engine.persistentScene().Find("Services");
-  if (!haveServices && !p.files->Instantiate("Services", nullptr)) p.exitCode = 1;
-  // A phone tells a starting app that it is in the foreground; behaviours hear it on the first frame.
-  engine.NotifyPause(false);
   p.running = true;
   if (p.engineOptions.headless && options.frames < 0 && !p.bot)
     Log::Info("Headless with neither --frames nor --autoplay: running until interrupted (Ctrl-C or SIGTERM)");
@@ -309,6 +365,10 @@ bool GameSession::Frame() {
   if (p.ShouldEnd()) {
     p.running = false;
     p.ReportBot();
+    return false;
+  }
+  if (p.servicesPending && p.frames > 0 && !p.CompleteStart()) {
+    p.running = false;
     return false;
   }
   if (p.ClockHeld()) {
@@ -358,6 +418,12 @@ int GameSession::Finish() {
   if (p.finished) return p.exitCode;
   p.finished = true;
   p.running = false;
+  // A run left before its services were taken in: the preparation under way ends before anything goes.
+  if (p.preparing) {
+    p.preparing->WaitIdle();
+    p.preparing->Shutdown();
+    p.preparing.reset();
+  }
   if (p.engine) {
     Engine& engine = *p.engine;
     if (p.firstSceneLoaded) {
@@ -372,7 +438,7 @@ int GameSession::Finish() {
         engine.Frame();
       }
     }
-    p.prepared.services->Detach(engine);
+    if (p.prepared.services) p.prepared.services->Detach(engine);
     p.modules.clear();
     Context::Current().Get<ui::UiSystem>().SetWorldRaycaster(nullptr);
     Context::Current().Get<ui::UiSystem>().SetMainCamera(nullptr);

@@ -1,7 +1,9 @@
 #pragma once
 // One run of the game as an object the platform drives: Start() brings it up (save store, services, display,
 // engine, first scene), each Frame() is one frame of the game, Finish() ends it (the bot's summary, leaving as
-// a pause) and gives the process's exit code. The desktop and headless loops, the tests and a browser's
+// a pause) and gives the process's exit code. A run with a picture draws its first scene's first frame before
+// the save store and the services are in: Start() leaves them to the second Frame(), which takes them in
+// (made on a worker meanwhile where threads exist) before the frame runs. The desktop and headless loops, the tests and a browser's
 // animation callback all drive the run through Frame(), which never waits.
 #include <memory>
 

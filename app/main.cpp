@@ -45,9 +45,15 @@ std::string VersionText() {
 int main(int argc, char** argv) {
   using namespace wc;
   app::KeepSecretsOutOfCoreDumps();
-  // Everything the game runs on is found through this context, which lives as long as the process does.
+  // Everything the game runs on is found through this context, which lives as long as the process does. A
+  // page's frames run after main has returned, so there it outlives main.
+#ifdef __EMSCRIPTEN__
+  static Context context;
+  static Context::Scope contextScope(context);
+#else
   Context context;
   Context::Scope contextScope(context);
+#endif
   app::RunOptions options;
   CLI::App cli{VersionText() + ": serve each customer the fish they ask for.", "wendlecove"};
   cli.set_version_flag("--version", VersionText());

@@ -52,8 +52,12 @@ endif()
 
 # Standard headers this emscripten's libc++ lacks (cmake/web/include).
 include_directories(SYSTEM "${CMAKE_CURRENT_LIST_DIR}/web/include")
-add_compile_options(-sDISABLE_EXCEPTION_CATCHING=0)
-add_link_options(-sDISABLE_EXCEPTION_CATCHING=0)
+# C++ exceptions in the browser's own WebAssembly exception handling: emscripten's JavaScript way would make
+# every call that may unwind a round trip through a JavaScript wrapper (invoke_*), which costs at start-up
+# above all, where each function runs for the first time. Every browser with WebGL 2 that runs the page
+# has it.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # Modules are linked into the program and found by name (engine/core/LinkedPluginLibrary.cpp).
 add_compile_definitions(WC_MODULES_LINKED_IN=1)
 if(WC_WEB_THREADS)

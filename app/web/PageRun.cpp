@@ -14,7 +14,7 @@ int RunGame(const RunOptions& options) {
     delete session;
     return code;
   }
-  // Does not return: the page's event loop calls back from here on.
+  // The page's event loop calls back from here on; the session stays for as long as the page.
   web::RunMainLoop({[session] { return session->Frame(); },
                     [session](bool hidden) {
                       session->NotifyPause(hidden);

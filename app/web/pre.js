@@ -161,9 +161,6 @@ Module['noInitialRun'] = true;
     Promise.all([config, saves.load()]).then(function (ready) {
       mark('wc:main');
       callMain(commandLine(ready[0]));
-      // The game's main loop runs on main's locals (engine/platform/web/MainLoop.cpp): the stack they sit in
-      // stays reserved, and every later call into the program uses the stack below them.
-      if (Module['wcKeptStack']) stackRestore(Module['wcKeptStack']);
     });
   };
   Module['wcSaves'] = saves;

@@ -190,6 +190,7 @@ struct SceneFiles::Impl {
   // Builds run on the main thread; these guard them against files that nest without end.
   int buildDepth = 0;
   std::vector<std::string> instantiating;
+  std::string heldBack;  // main thread, as the builds
 
   GameObject* BuildObject(const json& node, Transform* parent, BuildContext& ctx, const std::string& path,
                           const SceneFiles& self);
@@ -218,6 +219,8 @@ void SceneFiles::AddInlineTemplate(const std::string& name, std::string text) {
   impl_->inlineTemplates[name] = std::move(text);
   impl_->templateCache.erase(name);
 }
+
+void SceneFiles::SetHeldBackTemplate(std::string name) { impl_->heldBack = std::move(name); }
 
 std::filesystem::path SceneFiles::ScenePath(const std::string& name) const {
   return impl_->root / "scenes" / (name + ".json");
@@ -291,7 +294,13 @@ void SceneFiles::Build(const ParsedScene& parsedBase, Scene& scene) const {
       Fail(ctx, "unknown field '" + key + "'");
     }
   }
-  for (const json& node : parsed.doc["objects"]) impl_->BuildObject(node, nullptr, ctx, "", *this);
+  for (const json& node : parsed.doc["objects"]) {
+    if (!impl_->heldBack.empty() && node.is_object()) {
+      auto t = node.find("template");
+      if (t != node.end() && t->is_string() && t->get<std::string>() == impl_->heldBack) continue;
+    }
+    impl_->BuildObject(node, nullptr, ctx, "", *this);
+  }
   ResolveFixups(ctx);
 }
 

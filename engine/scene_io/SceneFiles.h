@@ -45,6 +45,10 @@ class SceneFiles final : public SceneSource {
   void Build(const ParsedScene& parsed, Scene& scene) const override;
 
   bool TemplateExists(const std::string& name) const;
+  // While set, the top-level instances of this template are left out of the scenes built (a start that
+  // shows its first scene before that template's objects may wake, and instantiates them itself later).
+  // Empty: nothing is left out.
+  void SetHeldBackTemplate(std::string name);
   // Creates a copy of the template under `parent` (or at the scene root), woken unless a build is under way.
   // Null, with an error line, when the template is missing or malformed.
   GameObject* Instantiate(const std::string& templateName, Transform* parent,

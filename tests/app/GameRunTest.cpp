@@ -249,6 +249,69 @@ TEST_F(GameRunTest, AMissingFirstSceneListsTheScenesThereAre) {
   std::filesystem::remove_all(dir);
 }
 
+// A run with a picture shows its first scene before the save store opens: the first frame is drawn with no
+// store installed and no service made (here without worker threads, where nothing is made beside the frame),
+// and the second frame takes them in before it runs. The bot, which reads saved values, waits for them too.
+TEST_F(GameRunTest, ARunWithAPictureDrawsItsFirstFrameBeforeTheSaveStoreOpens) {
+  const auto dir = FreshDir("picture-first");
+  app::RunOptions options;
+  options.headless = true;
+  options.screenshotDir = dir / "shots";
+  options.frames = 3;
+  options.autoplayLevels = 1;
+  options.scene = "LoadingScene";
+  options.dataDir = dir / "data";
+  Log::SetConsoleEnabled(false);
+  LogCapture log;
+  WorkQueue::SetDefaultMode(WorkMode::MainLoop);
+  {
+    app::GameSession session(options);
+    ASSERT_TRUE(session.Start());
+    if (!log.ContainsSubstring("Display open")) {
+      WorkQueue::SetDefaultMode(WorkMode::Threaded);
+      GTEST_SKIP() << "no offscreen GL on this machine";
+    }
+    EXPECT_FALSE(Context::HasInCurrent<prefs::PrefsStore>());
+    ASSERT_TRUE(session.Frame());
+    EXPECT_TRUE(log.ContainsSubstring("First frame drawn"));
+    EXPECT_FALSE(Context::HasInCurrent<prefs::PrefsStore>());
+    EXPECT_EQ(log.Count("IronSourceInit: starting the ad service"), 0);
+    ASSERT_TRUE(session.Frame());
+    EXPECT_TRUE(Context::HasInCurrent<prefs::PrefsStore>());
+    EXPECT_EQ(log.Count("IronSourceInit: starting the ad service"), 1);
+    EXPECT_FALSE(session.Frame());
+    EXPECT_EQ(session.Finish(), 0);
+  }
+  WorkQueue::SetDefaultMode(WorkMode::Threaded);
+  EXPECT_FALSE(Context::HasInCurrent<prefs::PrefsStore>());
+  for (const auto& line : log.Lines()) EXPECT_LT(line.level, LogLevel::Error) << line.text;
+  std::filesystem::remove_all(dir);
+}
+
+// Left while its first frame is on the screen, a run whose services are still being made on a worker ends
+// cleanly: it waits for them, takes them down and keeps no store.
+TEST_F(GameRunTest, ARunLeftBeforeItsServicesAreInEndsCleanly) {
+  const auto dir = FreshDir("left-early");
+  for (int frames : {0, 1}) {
+    app::RunOptions options;
+    options.headless = true;
+    options.screenshotDir = dir / "shots";
+    options.scene = "LoadingScene";
+    options.dataDir = dir / "data";
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    app::GameSession session(options);
+    ASSERT_TRUE(session.Start());
+    for (int i = 0; i < frames; ++i) ASSERT_TRUE(session.Frame());
+    session.RequestLeave();
+    EXPECT_FALSE(session.Frame());
+    EXPECT_EQ(session.Finish(), 0) << frames;
+    EXPECT_FALSE(Context::HasInCurrent<prefs::PrefsStore>()) << frames;
+    for (const auto& line : log.Lines()) EXPECT_LT(line.level, LogLevel::Error) << line.text;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(GameRunTest, WithoutWorkerThreadsTheBotPlaysTheSameRun) {
   // The browser's default: queued work runs a share of every frame on the main thread.
   auto play = [](const std::string& name) {

@@ -12,8 +12,8 @@ struct MainLoop {
   std::function<void(bool hidden)> visibility;  // may be empty
 };
 
-// Does not return: the browser calls back from its event loop, and the callers' stack (with their locals) is
-// kept as the page's state for as long as the page lives (the page's start-up reserves it: app/web/pre.js).
+// Returns at once; the browser calls back from its event loop from then on. What the frames use must outlive
+// the callers (main returns: its locals are gone).
 void RunMainLoop(MainLoop loop);
 
 }  // namespace wc::web

@@ -68,8 +68,11 @@ class PageRun {
       const t = run.transfers.get(e.requestId);
       if (t) t.bytes = e.encodedDataLength;
     });
-    // The moment the page hears of its first frame (Module.onFirstFrame, which the game and the bare page both
-    // call), logged as a console line with the page's own clock.
+    // The moment the page's first frame is on its way to the screen, logged as a console line with the page's
+    // own clock. Both the game and the bare page call Module.onFirstFrame right after their first swap, inside
+    // the animation frame that draws it; the browser takes the picture only once that callback has returned,
+    // so the time noted is the start of the next animation frame, which Chromium begins only after the first
+    // has been handed to the compositor. Work a page does after its swap in the same callback counts.
     await page.evaluateOnNewDocument(() => {
       let module;
       Object.defineProperty(window, 'Module', {
@@ -80,7 +83,11 @@ class PageRun {
           if (!value || value.__wcWrapped) return;
           const own = value.onFirstFrame;
           value.onFirstFrame = function () {
-            console.log('[harness] first frame drawn at ' + performance.now().toFixed(1) + ' ms');
+            const swapped = performance.now();
+            requestAnimationFrame(() => {
+              console.log('[harness] first frame drawn at ' + performance.now().toFixed(1) + ' ms (swapped at ' +
+                          swapped.toFixed(1) + ' ms)');
+            });
             if (typeof own === 'function') return own.apply(this, arguments);
           };
           value.__wcWrapped = true;
@@ -163,7 +170,7 @@ class PageRun {
     });
   }
 
-  // The first frame, by the page's clock (performance.now() when Module.onFirstFrame ran).
+  // The first frame, by the page's clock (the next animation frame after Module.onFirstFrame ran).
   async waitForFirstFrame(timeoutMs = 120000, since = this.lines.length) {
     const line = await this.waitForLine(/^\[harness\] first frame drawn at/, timeoutMs, since);
     const m = line.text.match(/at ([0-9.]+) ms/);
