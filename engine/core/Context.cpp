@@ -19,7 +19,10 @@ Context::~Context() {
   order.reserve(entries_.size());
   for (auto& [type, entry] : entries_) order.push_back(&entry);
   std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->order > b->order; });
-  for (Entry* e : order) Destroy(*e);
+  for (Entry* e : order) {
+    Changed();
+    Destroy(*e);
+  }
   entries_.clear();
 }
 
@@ -45,8 +48,10 @@ Context::Token Context::Store(std::type_index type, void* object, void (*destroy
   auto it = entries_.find(type);
   if (it == entries_.end()) {
     entries_.emplace(type, std::move(fresh));
+    Changed();
   } else {
     Entry old = std::exchange(it->second, std::move(fresh));
+    Changed();
     lock.unlock();
     Destroy(old);
   }
@@ -60,6 +65,7 @@ void Context::Withdraw(std::type_index type, std::uint64_t serial) {
   if (it == entries_.end() || it->second.serial != serial) return;
   Entry old = std::move(it->second);
   entries_.erase(it);
+  Changed();
   lock.unlock();
   Destroy(old);
 }
@@ -70,6 +76,7 @@ void Context::WithdrawAny(std::type_index type) {
   if (it == entries_.end()) return;
   Entry old = std::move(it->second);
   entries_.erase(it);
+  Changed();
   lock.unlock();
   Destroy(old);
 }

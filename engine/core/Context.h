@@ -16,6 +16,7 @@
 //
 // Code that holds no engine reference reaches the running context through `Context::Current()`, bound by a
 // `Context::Scope` for as long as an app, a test program or a tool runs. Scopes nest; the innermost wins.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,9 +59,20 @@ class Context {
   // std::logic_error naming the type.
   template <class T>
   T& Get() {
+    // The frame loop asks for the same few entries thousands of times a second: the last answer per type and
+    // thread stands while this context's entries stay as they were (no lock, no hashing of the type's name).
+    struct Memo {
+      std::uint64_t generation = 0;
+      T* object = nullptr;
+    };
+    thread_local Memo memo;
+    if (memo.generation == generation_.load(std::memory_order_acquire)) return *memo.object;
     // Workers look entries up too; a subsystem is made once even when two threads ask for it first.
     std::lock_guard lock(mutex_);
-    if (T* found = FindLocked<T>()) return *found;
+    if (T* found = FindLocked<T>()) {
+      memo = {generation_.load(std::memory_order_relaxed), found};
+      return *found;
+    }
     if constexpr (requires { typename T::CreatedOnFirstUse; }) {
       using Made = std::conditional_t<std::is_void_v<typename T::CreatedOnFirstUse>, T,
                                       typename T::CreatedOnFirstUse>;
@@ -183,6 +195,11 @@ class Context {
   mutable std::recursive_mutex mutex_;
   std::unordered_map<std::type_index, Entry> entries_;
   std::uint64_t nextSerial_ = 1;
+  // Changes whenever an entry comes or goes. Drawn from one count for every context, so a context made where
+  // an earlier one was never shows a generation that a memo of the earlier one holds.
+  void Changed() { generation_.store(++generations_, std::memory_order_release); }
+  static inline std::atomic<std::uint64_t> generations_{0};
+  std::atomic<std::uint64_t> generation_{++generations_};
 };
 
 }  // namespace wc

@@ -185,6 +185,7 @@ void Engine::TearDown(Scene& scene) {
       if (child->gameObject().scene_ != &scene) {
         std::erase(t.children_, child);
         child->parent_ = nullptr;
+        child->gameObject().RefreshActiveInHierarchy();
       }
     }
   }

@@ -256,7 +256,7 @@ class Engine {
       for (Scene* s : {activeScene_.get(), persistentScene_.get()}) {
         for (auto& o : s->objects_) {
           for (auto& c : o->components_) {
-            if (T* t = dynamic_cast<T*>(c.get())) lookup.candidates.push_back({t, c.get()});
+            if (T* t = ComponentCast<T>(c.get())) lookup.candidates.push_back({t, c.get()});
           }
         }
       }

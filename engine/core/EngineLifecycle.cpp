@@ -185,6 +185,7 @@ void Engine::DestroyNow(GameObject& object) {
     auto& siblings = p->children_;
     std::erase(siblings, &object.transform());
     object.transform().parent_ = nullptr;
+    object.RefreshActiveInHierarchy();
   }
   // Only this hierarchy goes now: other objects marked this frame still owe their own OnDisable/OnDestroy.
   if (scene) {

@@ -16,17 +16,21 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent()) {
-    if (!t->gameObject().activeSelf_) return false;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* p = transform_->parent();
+  bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  activeInHierarchy_ = now;
+  for (Transform* child : transform_->children()) {
+    GameObject& c = child->gameObject();
+    if (c.activeInHierarchy_ != (now && c.activeSelf_)) c.RefreshActiveInHierarchy();
   }
-  return true;
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  RefreshActiveInHierarchy();
   if (Context::HasInCurrent<Engine>() && scene_) Context::Current().Get<Engine>().OnActiveChanged(*this, was);
 }
 

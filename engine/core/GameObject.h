@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Transform.h"
 
 namespace wc {
@@ -26,7 +27,8 @@ class GameObject final : public Object {
   Scene* scene() const { return scene_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date on SetActive and on re-parenting, so the many per-frame checks walk no parent chain.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Activating wakes behaviours that never woke; deactivating stops their routines and sends OnDisable.
   void SetActive(bool active);
   bool CompareTag(std::string_view t) const { return tag == t; }
@@ -49,7 +51,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsMarkedForDestroy()) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->IsMarkedForDestroy()) return t;
     }
     return nullptr;
   }
@@ -57,7 +59,7 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsMarkedForDestroy()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->IsMarkedForDestroy()) out.push_back(t);
     }
     return out;
   }
@@ -105,12 +107,15 @@ class GameObject final : public Object {
   }
   void Attach(std::unique_ptr<Component> component);
   void OnParentChanged();
+  // Recomputes activeInHierarchy for this object and everything under it.
+  void RefreshActiveInHierarchy();
 
   std::vector<std::unique_ptr<Component>> components_;
   Transform* transform_ = nullptr;
   Scene* scene_ = nullptr;
   std::uint64_t sceneOrder_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool markedForDestroy_ = false;
 };
 

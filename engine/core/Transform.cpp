@@ -87,6 +87,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
   }
   Touch();
+  gameObject().RefreshActiveInHierarchy();
   gameObject().OnParentChanged();
 }
 

@@ -340,6 +340,7 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
     if (key == "active") {
       if (!value.is_boolean()) Fail(ctx, "active: expected true or false");
       object->activeSelf_ = value.get<bool>();
+      object->RefreshActiveInHierarchy();
     } else if (key == "layer") {
       if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 31)
         Fail(ctx, "layer: expected a whole number 0..31");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
@@ -28,7 +29,7 @@ const ScreenProjector* Canvas::camera() const {
   GameObject* go = worldCamera.Get();
   if (!go) return nullptr;
   for (auto& c : go->components()) {
-    if (auto* p = dynamic_cast<const ScreenProjector*>(c.get())) return p;
+    if (auto* p = ComponentCast<const ScreenProjector>(c.get())) return p;
   }
   return nullptr;
 }

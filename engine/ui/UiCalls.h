@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -21,7 +22,7 @@ class UiCalls {
   template <class T>
   void Register(const std::string& method, void (T::*fn)()) {
     methods_[method].push_back([fn](Component& c) {
-      if (auto* t = dynamic_cast<T*>(&c)) {
+      if (auto* t = ComponentCast<T>(&c)) {
         (t->*fn)();
         return true;
       }

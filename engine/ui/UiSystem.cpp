@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Context.h"
 #include "engine/core/HookGuard.h"
 #include "engine/core/Log.h"
@@ -18,7 +19,7 @@ namespace {
 
 bool ShouldSendTo(Component& c) {
   if (c.IsMarkedForDestroy()) return false;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) return b->isActiveAndEnabled();
+  if (auto* b = ComponentCast<Behaviour>(&c)) return b->isActiveAndEnabled();
   return c.gameObject().activeInHierarchy();
 }
 
@@ -26,7 +27,7 @@ template <class I>
 bool CanHandle(GameObject* go) {
   if (!go) return false;
   for (auto& c : go->components()) {
-    if (dynamic_cast<I*>(c.get()) && ShouldSendTo(*c)) return true;
+    if (ComponentCast<I>(c.get()) && ShouldSendTo(*c)) return true;
   }
   return false;
 }
@@ -37,7 +38,7 @@ bool Execute(GameObject* go, F&& call) {
   if (!go) return false;
   std::vector<Ref<Component>> targets;
   for (auto& c : go->components()) {
-    if (dynamic_cast<I*>(c.get())) targets.emplace_back(c.get());
+    if (ComponentCast<I>(c.get())) targets.emplace_back(c.get());
   }
   bool handled = false;
   for (auto& ref : targets) {
@@ -45,7 +46,7 @@ bool Execute(GameObject* go, F&& call) {
     if (!c || !ShouldSendTo(*c)) continue;
     // A handler that fails (a save write in a button's click) is logged; the pointer's state stays whole.
     Component& target = *c;
-    engine_detail::Guarded(target, "pointer event", [&] { call(*dynamic_cast<I*>(&target)); });
+    engine_detail::Guarded(target, "pointer event", [&] { call(*ComponentCast<I>(&target)); });
     handled = true;
   }
   return handled;
@@ -171,11 +172,13 @@ void UiSystem::LayoutCanvas(Canvas& canvas, bool buildDrawList) {
   GameObject& go = canvas.gameObject();
   Transform* parent = go.transform().parent();
   Matrix4x4 parentWorld = parent ? parent->localToWorldMatrix() : Matrix4x4::identity();
-  Visit(go, parentWorld, Rect{}, true, canvas, buildDrawList);
+  // Asked once per canvas, not per object: the answer looks through the camera object's components.
+  const ScreenProjector* cam = canvas.IsOverlay() ? nullptr : canvas.camera();
+  Visit(go, parentWorld, Rect{}, true, cam, buildDrawList);
 }
 
 void UiSystem::Visit(GameObject& object, const Matrix4x4& parentWorld, const Rect& parentRect, bool isRoot,
-                     Canvas& canvas, bool buildDrawList) {
+                     const ScreenProjector* cam, bool buildDrawList) {
   if (!object.activeSelf() || object.IsMarkedForDestroy()) return;
   RectTransform* rt = object.GetComponent<RectTransform>();
   if (rt && !isRoot) rt->LayoutIn(parentRect);
@@ -183,8 +186,7 @@ void UiSystem::Visit(GameObject& object, const Matrix4x4& parentWorld, const Rec
   Matrix4x4 world = parentWorld * Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
   Rect r = rt ? rt->rect() : Rect{};
 
-  const bool overlay = canvas.IsOverlay();
-  const ScreenProjector* cam = overlay ? nullptr : canvas.camera();
+  const bool overlay = cam == nullptr;
   auto project = [&](Vector2 local, bool& inFront) {
     Vector3 w = world.MultiplyPoint3x4({local.x, local.y, 0});
     if (overlay) return Vector2{w.x, w.y};
@@ -194,7 +196,7 @@ void UiSystem::Visit(GameObject& object, const Matrix4x4& parentWorld, const Rec
   };
 
   for (auto& comp : object.components()) {
-    auto* g = dynamic_cast<Graphic*>(comp.get());
+    auto* g = ComponentCast<Graphic>(comp.get());
     if (!g || comp->IsMarkedForDestroy() || !g->enabled()) continue;
     if (buildDrawList) {
       bool ok = true;
@@ -224,7 +226,7 @@ void UiSystem::Visit(GameObject& object, const Matrix4x4& parentWorld, const Rec
   }
   // Children may be added or removed by nothing here, but copy anyway: graphics' Populate is user code.
   std::vector<Transform*> children = t.children();
-  for (Transform* child : children) Visit(child->gameObject(), world, r, false, canvas, buildDrawList);
+  for (Transform* child : children) Visit(child->gameObject(), world, r, false, cam, buildDrawList);
 }
 
 // ---------------------------------------------------------------- ray casts

@@ -83,8 +83,9 @@ class UiSystem {
 
   std::vector<Canvas*> SortedCanvases();
   void LayoutCanvas(Canvas& canvas, bool buildDrawList);
-  void Visit(GameObject& object, const Matrix4x4& parentWorld, const Rect& parentRect, bool isRoot, Canvas& canvas,
-             bool buildDrawList);
+  // `cam` projects the canvas's world-space graphics; null for an overlay canvas.
+  void Visit(GameObject& object, const Matrix4x4& parentWorld, const Rect& parentRect, bool isRoot,
+             const ScreenProjector* cam, bool buildDrawList);
   Vector2 ToScreen(const Canvas& canvas, Vector3 world) const;
 
   void Route(const PointerInputEvent& e);

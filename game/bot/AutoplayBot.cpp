@@ -253,12 +253,21 @@ void AutoplayBot::PlayResult() {
   if (ResultPresent* present = FindObjectOfType<ResultPresent>()) {
     using State = ResultPresent::State;
     if (present->state() == State::Waiting || present->state() == State::Watching) return;
-    if (present->state() == State::Offered) {
+    if (!(tappedGift_ == present->Id())) {
+      tappedGift_ = present->Id();
+      giftTaps_ = 0;
+    }
+    // A tap may land while the buttons still move in, so a few go unheard; ten do not.
+    constexpr int kGiftTapsBeforeMovingOn = 10;
+    if (present->state() == State::Offered && giftTaps_ < kGiftTapsBeforeMovingOn) {
       ui::Button* doubled = present->DoubleButton();
       ui::Button* choice = options_.takeDoubledPresent && doubled && doubled->gameObject().activeInHierarchy()
                                ? doubled
                                : present->GiftButton();
-      if (choice && choice->gameObject().activeInHierarchy() && choice->interactable()) TapElement(choice->gameObject());
+      if (choice && choice->gameObject().activeInHierarchy() && choice->interactable() &&
+          TapElement(choice->gameObject())) {
+        ++giftTaps_;
+      }
       return;
     }
   }

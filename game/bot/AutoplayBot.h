@@ -96,6 +96,10 @@ class AutoplayBot final : public EngineModule {
   int failures_ = 0;
   double lastTap_ = -1e9;
   ObjectId pressedResult_;
+  // The present whose gift the bot taps, and how often it has: a present still offered after many taps cannot
+  // be paid (a full disk), and the bot goes on to the next level instead of tapping it for ever.
+  ObjectId tappedGift_;
+  int giftTaps_ = 0;
   // The finger on the input surface.
   bool pressing_ = false;
   Vector2 finger_;

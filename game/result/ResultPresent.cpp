@@ -144,13 +144,20 @@ bool ResultPresent::PayPresent(int level, int coins) {
     return false;
   }
   if (PresentPaidLevel::Value() == level) return false;
-  prefs::PrefsBatch payment(prefs::PlayerPrefs::Store());
-  balance->Add(coins);
-  Log::Info("ResultPresent: the present of level " + std::to_string(level) + " pays " + std::to_string(coins) +
-            " coins");
-  PresentCoinTotal::SetValue(PresentCoinTotal::Value() + coins);
-  PresentPaidLevel::SetValue(level);
-  payment.Commit();
+  try {
+    prefs::PrefsBatch payment(prefs::PlayerPrefs::Store());
+    balance->Add(coins);
+    Log::Info("ResultPresent: the present of level " + std::to_string(level) + " pays " + std::to_string(coins) +
+              " coins");
+    PresentCoinTotal::SetValue(PresentCoinTotal::Value() + coins);
+    PresentPaidLevel::SetValue(level);
+    payment.Commit();
+  } catch (const prefs::PrefsError& e) {
+    // Still owed and still offered: the next tap tries again, and the next button leads on meanwhile.
+    Log::Error("ResultPresent: the present of level " + std::to_string(level) +
+               " could not be saved and stays unpaid: " + e.what());
+    return false;
+  }
   return true;
 }
 

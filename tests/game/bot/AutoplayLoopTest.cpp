@@ -2,8 +2,12 @@
 // network, headless on the virtual clock.
 #include <gtest/gtest.h>
 
+#include "engine/prefs/PrefsStore.h"
 #include "game/foundation/PersistedValues.h"
+#include "game/result/ResultPresent.h"
 #include "tests/game/bot/LoopWorld.h"
+#include "tests/support/FullDiskVfs.h"
+#include "tests/support/TempDir.h"
 
 namespace wc::testing {
 namespace {
@@ -51,6 +55,30 @@ TEST(AutoplayLoop, TheMissingBotLosesEveryLevelAndIsStillPaid) {
   // The target may cross the stick's path on the way to another fish.
   EXPECT_GE(s.failures, 3);
   EXPECT_EQ(s.coins, 400 + 100);  // level 3's present comes whatever the result
+}
+
+// The present of level 3 offered on a full disk cannot be paid (its tap is heard and logged): the bot leaves it
+// unpaid and plays on instead of tapping it for ever.
+TEST(AutoplayLoop, APresentThatCannotBePaidIsLeftAndTheBotPlaysOn) {
+  FullDiskVfs disk;
+  TempDir dir("wc-bot-full");
+  auto store = prefs::PrefsStore::Open(dir.path());
+  LoopWorld loop({4, BotStrategy::Aim, 1, false});
+  Context::Current().Install<prefs::PrefsStore>(store.get());
+  ASSERT_TRUE(loop.game->Start("LoadingScene"));
+  auto offered = [] {
+    auto* present = FindObjectOfType<ResultPresent>();
+    return present && present->state() == ResultPresent::State::Offered;
+  };
+  for (int i = 0; i < 60 * 120 && !offered(); ++i) loop.game->Step();
+  ASSERT_TRUE(offered());
+  disk.SetFull(true);
+  for (int i = 0; i < 60 * 30 && loop.game->SceneName() == "ResultScene"; ++i) loop.game->Step();
+  EXPECT_NE(loop.game->SceneName(), "ResultScene") << "the bot stayed with the present it cannot open";
+  EXPECT_GT(disk.failedWrites(), 0);
+  disk.SetFull(false);
+  EXPECT_TRUE(loop.Run(4 * 60.0));
+  EXPECT_EQ(loop.bot.Summary().levels, 4);
 }
 
 }  // namespace
