@@ -43,6 +43,7 @@ class ResultManager : public Behaviour {
   // The next button (shown after `_nextShowOffset` seconds) and whether its first press has been taken;
   // read by the bot and tests that play the scene through its button.
   ui::Button* NextButton() const { return _nextBtn.Get(); }
+  float nextShowOffset() const { return _nextShowOffset; }
   bool HasPressedNext() const { return isAlreadyClickedNextBtn; }
 
  private:

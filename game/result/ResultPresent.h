@@ -44,6 +44,7 @@ class ResultPresent : public Behaviour {
   static bool PayPresent(int level, int coins);
 
   State state() const { return _state; }
+  float showOffset() const { return _showOffset; }
   int level() const { return _level; }
   // The offer's buttons, for the bot and tests that play through them.
   ui::Button* GiftButton() const { return _gift.Get(); }

@@ -42,11 +42,11 @@ class PresentTest : public ::testing::Test {
     TotalCoin::SetValue(coins);
     ResultState::SetValue(true);
     ASSERT_TRUE(game->Start("ResultScene"));
-    game->StepSeconds(1.0);
+    game->StepSeconds(Present().showOffset() + 0.4);
   }
   ResultPresent& Present() { return *FindObjectOfType<ResultPresent>(); }
   void PressNext() {
-    game->StepSeconds(1.0);
+    game->StepSeconds(FindObjectOfType<ResultManager>()->nextShowOffset());
     ui::Button* next = FindObjectOfType<ResultManager>()->NextButton();
     ASSERT_TRUE(next && next->gameObject().activeInHierarchy());
     next->Press();
@@ -172,7 +172,7 @@ TEST(PresentSaveTest, TheCoinsAndThePresentTotalAreOneCommit) {
                               reader->GetInt(PresentCoinTotal::KEY).value_or(0));
     });
     ASSERT_TRUE(game.Start("ResultScene"));
-    game.StepSeconds(1.0);
+    game.StepSeconds(FindObjectOfType<ResultPresent>()->showOffset() + 0.4);
     FindObjectOfType<ResultPresent>()->OpenPresent();
     ASSERT_EQ(seenInside.size(), 1u);
     EXPECT_EQ(seenInside[0], (std::pair<int, int>{200, 0}));

@@ -58,7 +58,7 @@ class ResultSceneTest : public ::testing::Test {
   ResultManager& Manager() { return *FindObjectOfType<ResultManager>(); }
   // Waits for the next button and presses it as a finger would.
   void PressNext() {
-    game->StepSeconds(1.6);
+    game->StepSeconds(Manager().nextShowOffset() + 0.1);
     ui::Button* next = Manager().NextButton();
     ASSERT_TRUE(next && next->gameObject().activeInHierarchy());
     next->Press();
@@ -176,9 +176,10 @@ TEST_F(ResultSceneTest, ALevelThatCannotBeSavedIsLoggedNotCountedAndThePlayGoesO
 TEST_F(ResultSceneTest, ThePaymentUnderTheOverlayIsCountedUpOnTheTitleInSight) {
   TotalCoin::SetValue(300);
   StartResult(0, true);
-  PressNext();
+  ASSERT_NO_FATAL_FAILURE(PressNext());
   game->Step();
-  while (game->SceneName() != "TitleScene") game->Step();
+  for (int i = 0; i < 600 && game->SceneName() != "TitleScene"; ++i) game->Step();
+  ASSERT_EQ(game->SceneName(), "TitleScene");
   game->Step();
   SceneTransition* transition = SceneTransition::Singleton.Get();
   ASSERT_TRUE(transition && transition->IsShown());

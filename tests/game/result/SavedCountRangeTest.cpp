@@ -97,7 +97,7 @@ TEST(SavedCountRange, TitleGameAndResultAgreeAndTheNextLevelNeverOverflows) {
     EXPECT_EQ(Kind(ActiveChild(set)), c.fish) << "result";
 
     game.services.analytics->Clear();
-    game.StepSeconds(1.6);
+    game.StepSeconds(FindObjectOfType<ResultManager>()->nextShowOffset() + 0.1);
     ASSERT_TRUE(PressNext());
     game.Step();
     EXPECT_EQ(game.world.store().GetInt(ClearedLevel::key), c.storedAfter);
