@@ -190,6 +190,15 @@ struct Renderer::Impl {
   // ------------------------------------------------------------ the UI pass (UiPass.cpp)
 
   void DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeight);
+  // Consecutive UI quads with the same texture and clip, drawn together: one range of `uiVertices`.
+  struct UiRun {
+    GLint first;
+    GLsizei count;
+    const ui::UiQuad* quad;
+  };
+  // Kept between frames, so a steady frame with UI allocates nothing.
+  std::vector<UiRun> uiRuns;
+  std::vector<SpriteGpuVertex> uiVertices;
   // The state of every UI draw: the sprite program, blending, no depth, the sprite vertices.
   void UseUiPipeline(const Matrix4x4& viewProj);
   void PrimeUiPipeline();

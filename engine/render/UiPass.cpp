@@ -40,13 +40,10 @@ void Renderer::Impl::DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeigh
   Matrix4x4 ortho = Matrix4x4::Ortho(0, sw, 0, sh, -1, 1);
   // Consecutive quads with the same texture and clip draw together; order is kept. Every run's vertices go
   // up in one buffer upload.
-  struct Run {
-    GLint first;
-    GLsizei count;
-    const ui::UiQuad* quad;
-  };
-  std::vector<Run> runs;
-  std::vector<SpriteGpuVertex> gpu;
+  std::vector<UiRun>& runs = uiRuns;
+  std::vector<SpriteGpuVertex>& gpu = uiVertices;
+  runs.clear();
+  gpu.clear();
   gpu.reserve(list.quads.size() * 6);
   std::size_t i = 0;
   while (i < list.quads.size()) {
@@ -70,7 +67,7 @@ void Renderer::Impl::DrawUi(const ui::UiDrawList& list, int fbWidth, int fbHeigh
   UseUiPipeline(ortho);
   UploadSprites(gpu);
   int scissor = -2;
-  for (const Run& run : runs) {
+  for (const UiRun& run : runs) {
     const ui::UiQuad& first = *run.quad;
     int want = first.scissor >= 0 && static_cast<std::size_t>(first.scissor) < list.scissors.size() ? first.scissor
                                                                                                   : -1;
