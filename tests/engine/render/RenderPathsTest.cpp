@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Display.h"
@@ -126,6 +127,39 @@ TEST_F(RenderPathsTest, EveryLightModelDrawsLitColour) {
     auto rgb = At({c.x, 0, 0});
     EXPECT_GT(rgb[0], rgb[2] + 40) << "shading " << static_cast<int>(c.shading);
     EXPECT_GT(rgb[0], 60) << "shading " << static_cast<int>(c.shading);
+  }
+}
+
+// Each plain light model with and without vertex colours is a program of its own; drawn together in one frame, in an
+// order that switches programs back and forth, each quad looks as it does drawn alone.
+TEST_F(RenderPathsTest, EveryLookDrawsTheSameBesideTheOthers) {
+  struct Case {
+    Shading shading;
+    bool vertexColors;
+    Color base;
+    Vector3 at;
+  };
+  const Case cases[] = {
+      {Shading::Toon, true, {0.9f, 0.5f, 0.1f, 1}, {-3, 2, 0}},  {Shading::Flat, false, {0.2f, 0.8f, 0.3f, 1}, {0, 2, 0}},
+      {Shading::Toon, false, {0.3f, 0.4f, 0.9f, 1}, {3, 2, 0}},  {Shading::Unlit, true, {0.6f, 0.6f, 0.6f, 1}, {-3, -1, 0}},
+      {Shading::Flat, true, {0.9f, 0.2f, 0.7f, 1}, {0, -1, 0}},  {Shading::Unlit, false, {0.1f, 0.7f, 0.8f, 1}, {3, -1, 0}}};
+  std::vector<MeshRenderer*> quads;
+  for (const Case& c : cases) {
+    MeshRenderer& r = Add("Quad", c.at, Grid(2, true, {0.5f, 1, 0.25f, 1}));
+    r.material.shading = c.shading;
+    r.material.vertexColors = c.vertexColors;
+    r.material.baseColor = c.base;
+    quads.push_back(&r);
+  }
+  std::vector<std::array<int, 3>> together;
+  for (const Case& c : cases) {
+    together.push_back(At(c.at));
+    EXPECT_NE(together.back(), (std::array<int, 3>{0, 0, 0})) << "a quad is off screen";
+  }
+  for (std::size_t i = 0; i < quads.size(); ++i) {
+    for (std::size_t j = 0; j < quads.size(); ++j) quads[j]->SetEnabled(i == j);
+    pixels.clear();
+    EXPECT_EQ(At(cases[i].at), together[i]) << "quad " << i;
   }
 }
 
