@@ -12,13 +12,24 @@
 
 namespace wc {
 
-GLuint Renderer::Impl::MakeTexture(int w, int h, const std::uint8_t* rgba, bool linear, bool repeat) {
+namespace {
+
+// A new texture, bound, holding `pixels` as tightly packed rows of `format`.
+GLuint NewBoundTexture(GLuint& boundTexture, int w, int h, GLint internalFormat, GLenum format,
+                       const std::uint8_t* pixels) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   boundTexture = t;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+  return t;
+}
+
+}  // namespace
+
+GLuint Renderer::Impl::MakeTexture(int w, int h, const std::uint8_t* rgba, bool linear, bool repeat) {
+  GLuint t = NewBoundTexture(boundTexture, w, h, GL_RGBA8, GL_RGBA, rgba);
   SetSampling(linear, repeat);
   return t;
 }
@@ -26,12 +37,7 @@ GLuint Renderer::Impl::MakeTexture(int w, int h, const std::uint8_t* rgba, bool 
 // One byte a texel, read by the shaders as white with that alpha through the texture's swizzle: a glyph page
 // costs the driver a quarter of an RGBA copy, and nothing is expanded on the way.
 GLuint Renderer::Impl::MakeCoverageTexture(int w, int h, const std::uint8_t* coverage, bool linear) {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  boundTexture = t;
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+  GLuint t = NewBoundTexture(boundTexture, w, h, GL_R8, GL_RED, coverage);
   // One channel at a time: OpenGL ES 3.0 has no GL_TEXTURE_SWIZZLE_RGBA.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);

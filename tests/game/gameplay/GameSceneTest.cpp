@@ -24,13 +24,6 @@
 namespace wc::testing {
 namespace {
 
-std::vector<Fish*> OtherFish() {
-  std::vector<Fish*> out;
-  for (Fish* f : FindObjectsOfType<Fish>())
-    if (!f->IsTarget()) out.push_back(f);
-  return out;
-}
-
 TEST(GameScene, LoadsAndRunsWithoutErrors) {
   GameplayWorld w;
   ASSERT_TRUE(LoadGameScene(w));

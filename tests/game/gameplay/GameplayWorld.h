@@ -2,9 +2,10 @@
 // A headless game-scene world: every component the game scene names, the physics world, the UI with its
 // pointer routing, tweens, recorded haptics and a hand-set clock for the input streams' time stamps.
 #include <chrono>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
@@ -121,6 +122,14 @@ inline Vector2 ScreenOf(Vector3 world) {
 inline Fish* TargetFish() {
   auto* selecter = FindObjectOfType<GameTargetFishSelecter>();
   return selecter ? selecter->target() : nullptr;
+}
+
+// Every fish of the scene that is not the one ordered.
+inline std::vector<Fish*> OtherFish() {
+  std::vector<Fish*> out;
+  for (Fish* f : FindObjectsOfType<Fish>())
+    if (!f->IsTarget()) out.push_back(f);
+  return out;
 }
 
 // A finger on the input surface that chases a world point with the stick's tip: each frame it moves by

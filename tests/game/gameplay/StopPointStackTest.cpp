@@ -11,13 +11,6 @@
 namespace wc::testing {
 namespace {
 
-std::vector<Fish*> OtherFish() {
-  std::vector<Fish*> out;
-  for (Fish* f : FindObjectsOfType<Fish>())
-    if (!f->IsTarget()) out.push_back(f);
-  return out;
-}
-
 // Where a fish hangs, in the tip's own frame: y runs up the stick.
 Vector3 OnStick(GameplayWorld& w, Fish& fish) {
   return w.Find("StickTip")->transform().InverseTransformPoint(fish.transform().position());
