@@ -44,6 +44,15 @@ std::filesystem::path ResolveConfigFile(const std::optional<std::filesystem::pat
   }
 }
 
+std::optional<std::string> SettleDataDir(RunOptions& options) {
+  try {
+    options.dataDir = ResolveDataDir(options.dataDir);
+  } catch (const FolderError& e) {
+    return e.what();
+  }
+  return CheckDataDir(*options.dataDir);
+}
+
 std::optional<std::string> CheckDataDir(const std::filesystem::path& dataDir) {
   if (dataDir.empty()) return "the data folder name is empty";
   std::error_code ec;

@@ -46,6 +46,9 @@ inline constexpr std::size_t kLongestDataDirBytes = 511 - 28;
 // Why a data folder (given or default) cannot hold the save data, or nothing when it can: an empty name, a
 // path too long for SQLite.
 std::optional<std::string> CheckDataDir(const std::filesystem::path& dataDir);
+// Sets options.dataDir to the folder the save data goes to (ResolveDataDir); why it cannot be used
+// (FolderError, CheckDataDir), or nothing when it can.
+std::optional<std::string> SettleDataDir(RunOptions& options);
 // Why a settings file named on the command line cannot be read: missing, a folder, a FIFO or a device.
 std::optional<std::string> CheckConfigFile(const std::filesystem::path& file);
 

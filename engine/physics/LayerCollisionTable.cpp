@@ -10,31 +10,35 @@
 namespace wc {
 namespace {
 
-// Kept identical to assets/config/physics.json, so a build without the file behaves the same.
+// Kept identical to assets/config/physics.json, so a build without the file behaves the same. A list rather
+// than the file's JSON: the table is made at every start, before the first frame.
 // Solid layers (the arm, the stick, scenery) meet each other; the stick tip meets living fish, and so does
 // the screen-area volume; the screen's edges meet only the hand that holds the stick (the rest of the arm is
 // on Ragdoll and may pass below the screen); struck fish, UI and markers meet nothing.
-constexpr const char* kDefaultTable = R"({
-  "layers": {
-    "Default": 0, "TransparentFX": 1, "Ignore Raycast": 2, "Water": 4, "UI": 5, "Ragdoll": 8,
-    "AttackPoint": 9, "AttackTarget": 10, "DiedTarget": 11, "RenderArea": 12, "Stick": 13,
-    "RenderTextureTarget": 14, "Marker": 15, "ScreenEdge": 6
-  },
-  "meet": [
-    ["Default", "Default"], ["Default", "TransparentFX"], ["Default", "Ignore Raycast"], ["Default", "Water"],
-    ["Default", "Ragdoll"], ["Default", "Stick"],
-    ["TransparentFX", "TransparentFX"], ["TransparentFX", "Ignore Raycast"], ["TransparentFX", "Water"],
-    ["TransparentFX", "Ragdoll"], ["TransparentFX", "Stick"],
-    ["Ignore Raycast", "Ignore Raycast"], ["Ignore Raycast", "Water"], ["Ignore Raycast", "Ragdoll"],
-    ["Ignore Raycast", "Stick"],
-    ["Water", "Water"], ["Water", "Ragdoll"], ["Water", "Stick"],
-    ["Ragdoll", "Ragdoll"], ["Ragdoll", "Stick"],
-    ["Stick", "Stick"],
-    ["AttackPoint", "AttackTarget"],
-    ["RenderArea", "AttackTarget"],
-    ["ScreenEdge", "Stick"]
-  ]
-})";
+struct NamedLayer {
+  const char* name;
+  int layer;
+};
+constexpr NamedLayer kDefaultLayers[] = {
+    {"Default", 0},      {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4},
+    {"UI", 5},           {"Ragdoll", 8},       {"AttackPoint", 9},    {"AttackTarget", 10},
+    {"DiedTarget", 11},  {"RenderArea", 12},   {"Stick", 13},         {"RenderTextureTarget", 14},
+    {"Marker", 15},      {"ScreenEdge", 6},
+};
+constexpr const char* kDefaultMeetings[][2] = {
+    {"Default", "Default"}, {"Default", "TransparentFX"}, {"Default", "Ignore Raycast"}, {"Default", "Water"},
+    {"Default", "Ragdoll"}, {"Default", "Stick"},
+    {"TransparentFX", "TransparentFX"}, {"TransparentFX", "Ignore Raycast"}, {"TransparentFX", "Water"},
+    {"TransparentFX", "Ragdoll"}, {"TransparentFX", "Stick"},
+    {"Ignore Raycast", "Ignore Raycast"}, {"Ignore Raycast", "Water"}, {"Ignore Raycast", "Ragdoll"},
+    {"Ignore Raycast", "Stick"},
+    {"Water", "Water"}, {"Water", "Ragdoll"}, {"Water", "Stick"},
+    {"Ragdoll", "Ragdoll"}, {"Ragdoll", "Stick"},
+    {"Stick", "Stick"},
+    {"AttackPoint", "AttackTarget"},
+    {"RenderArea", "AttackTarget"},
+    {"ScreenEdge", "Stick"},
+};
 
 // A table file is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
@@ -45,13 +49,10 @@ bool ValidLayer(int layer) { return layer >= 0 && layer < LayerCollisionTable::k
 
 LayerCollisionTable LayerCollisionTable::Default() {
   static const LayerCollisionTable table = [] {
-    std::string error;
-    auto parsed = Parse(kDefaultTable, &error);
-    if (!parsed) {
-      Log::Error("Built-in physics layer table is invalid: " + error);
-      return AllMeet();
-    }
-    return *parsed;
+    LayerCollisionTable t;
+    for (const NamedLayer& named : kDefaultLayers) t.names_[static_cast<std::size_t>(named.layer)] = named.name;
+    for (const auto& pair : kDefaultMeetings) t.SetMeets(t.LayerByName(pair[0]), t.LayerByName(pair[1]), true);
+    return t;
   }();
   return table;
 }

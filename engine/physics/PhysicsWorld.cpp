@@ -80,6 +80,9 @@ void PhysicsWorld::Impl::Sync() {
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
+  // An empty world has nothing to move or report; a scene without physics (the loading screen's first
+  // frame) then runs none of Bullet's code.
+  if (bodies.empty() && colliders.empty() && joints.empty() && overlaps.empty()) return;
   SortBodies();
   Sync();
   if (dt > 0 && std::isfinite(dt)) {

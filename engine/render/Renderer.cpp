@@ -26,7 +26,10 @@ bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder)
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
   }
   binariesUsable = binaries.enabled() && binaryFormats > 0;
+  // The driver's name keys the stored programs only. A browser answers each of these with a round trip to
+  // its GPU process, so without stored programs they are not asked.
   for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+    if (!binariesUsable) break;
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
     driverIdentity += text ? text : "?";
     driverIdentity += '\n';

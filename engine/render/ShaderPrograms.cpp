@@ -8,21 +8,22 @@
 namespace wc {
 namespace {
 
-GLuint CompileStage(GLenum stage, const std::string& source, std::string& error) {
+GLuint CompileStage(GLenum stage, const std::string& source) {
   GLuint s = glCreateShader(stage);
   const char* text = source.c_str();
   glShaderSource(s, 1, &text, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = log;
-    glDeleteShader(s);
-    return 0;
-  }
   return s;
+}
+
+// The compiler's message for a stage that did not compile, or empty when it compiled.
+std::string CompileError(GLuint stage) {
+  GLint ok = 0;
+  glGetShaderiv(stage, GL_COMPILE_STATUS, &ok);
+  if (ok) return {};
+  char log[2048] = {};
+  glGetShaderInfoLog(stage, sizeof log, nullptr, log);
+  return log[0] ? log : "no message";
 }
 
 }  // namespace
@@ -31,36 +32,37 @@ GLuint Renderer::Impl::BuildProgram(const char* vs, const char* fs, const std::s
   std::string header =
       (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
   const std::string vertexSource = header + vs, fragmentSource = header + fs;
-  const std::string key = ProgramBinaryCache::KeyFor(driverIdentity, vertexSource + '\0' + fragmentSource);
+  const std::string key =
+      binariesUsable ? ProgramBinaryCache::KeyFor(driverIdentity, vertexSource + '\0' + fragmentSource) : std::string();
   if (GLuint cached = LoadCachedProgram(key)) return cached;
-  std::string error;
-  GLuint v = CompileStage(GL_VERTEX_SHADER, vertexSource, error);
-  if (!v) {
-    Log::Error("The renderer's vertex shader does not compile: " + error);
-    return 0;
-  }
-  GLuint f = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, error);
-  if (!f) {
-    glDeleteShader(v);
-    Log::Error("The renderer's fragment shader does not compile: " + error);
-    return 0;
-  }
+  // Only the link's answer is asked for: each question is a wait for the driver (a round trip to a browser's
+  // GPU process), and a stage that did not compile fails the link, which then says which one it was.
+  GLuint v = CompileStage(GL_VERTEX_SHADER, vertexSource);
+  GLuint f = CompileStage(GL_FRAGMENT_SHADER, fragmentSource);
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
   if (binariesUsable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    Log::Error(std::string("The renderer's shaders do not link: ") + log);
+    if (std::string error = CompileError(v); !error.empty()) {
+      Log::Error("The renderer's vertex shader does not compile: " + error);
+    } else if (error = CompileError(f); !error.empty()) {
+      Log::Error("The renderer's fragment shader does not compile: " + error);
+    } else {
+      char log[2048] = {};
+      glGetProgramInfoLog(p, sizeof log, nullptr, log);
+      Log::Error(std::string("The renderer's shaders do not link: ") + log);
+    }
+    glDeleteShader(v);
+    glDeleteShader(f);
     glDeleteProgram(p);
     return 0;
   }
+  glDeleteShader(v);
+  glDeleteShader(f);
   StoreProgram(p, key);
   return p;
 }
