@@ -19,8 +19,9 @@ std::optional<int> WholeNumber(std::string_view text, int least) {
   return value;
 }
 
+// As the desktop says it ("--autoplay: 0 is not a number of levels ..."), and that the game goes on.
 void LeftOut(std::string_view flag, std::string_view value, std::string_view why) {
-  std::cerr << "wendlecove: " << flag << " " << value << ": " << why << " (left out)\n";
+  std::cerr << "wendlecove: " << flag << ": " << value << (value.empty() ? "" : " ") << why << " (left out)\n";
 }
 
 }  // namespace

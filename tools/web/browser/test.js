@@ -359,6 +359,25 @@ async function testGame(browser, a) {
   });
   run.writeLog(path.join(a.out, 'console-game.log'));
   await run.close();
+
+  // A link may carry anything: each wrong parameter is named, left out, and the game starts all the same.
+  await step('game: wrong page parameters are left out', async () => {
+    const odd = await PageRun.open(browser);
+    try {
+      await odd.goto(withQuery(a.url, 'autoplay=lots&bot=sideways&frames=-3'));
+      await odd.waitForFirstFrame(120000, 0);
+      for (const name of ['--autoplay', '--bot', '--frames']) {
+        check(odd.lines.some((l) => l.text.startsWith(`wendlecove: ${name}: `) && l.text.endsWith('(left out)')),
+              `no line says that ${name} was left out`);
+      }
+      await sleep(2000);
+      check(!odd.lines.some((l) => /^\{.*"levels"\s*:/.test(l.text)), 'the bot played although --autoplay was wrong');
+      check(odd.errors.length === 0, odd.errors.slice(0, 3).map((e) => `${e.type}: ${e.text}`).join(' | '));
+      return odd.lines.filter((l) => l.text.endsWith('(left out)')).length + ' lines';
+    } finally {
+      await odd.close();
+    }
+  });
 }
 
 (async () => {
