@@ -48,17 +48,33 @@ async function bytes(browser, name, url) {
 
 async function firstFrames(browser, a) {
   const times = { bare: [], game: [] };
+  const toMain = [], mainToFrame = [];
   // Interleaved, so a slow moment of the machine falls on both pages alike.
   for (let i = 0; i < a.loads; i++) {
     for (const name of ['bare', 'game']) {
       const { run, firstFrameMs } = await load(browser, a[name]);
       times[name].push(firstFrameMs);
+      if (name === 'game') {
+        // The game's page marks the moment main starts (app/web/pre.js): before it, downloading and
+        // compiling; after it, the program's own start-up and first frame.
+        const main = await run.page.evaluate(() => {
+          const m = performance.getEntriesByName('wc:main', 'mark')[0];
+          return m ? m.startTime : null;
+        });
+        if (main !== null) {
+          toMain.push(main);
+          mainToFrame.push(firstFrameMs - main);
+        }
+      }
       await run.close();
     }
   }
   const mb_ = median(times.bare), mg = median(times.game);
   console.log(`first  bare  median ${mb_.toFixed(0)} ms over ${a.loads} loads (${times.bare.map((t) => t.toFixed(0)).join(' ')})`);
   console.log(`first  game  median ${mg.toFixed(0)} ms over ${a.loads} loads (${times.game.map((t) => t.toFixed(0)).join(' ')})`);
+  if (toMain.length) {
+    console.log(`first  game  median ${median(toMain).toFixed(0)} ms to main, then ${median(mainToFrame).toFixed(0)} ms to the first frame`);
+  }
   console.log(`first  ratio game/bare ${(mg / mb_).toFixed(2)} (budget: at most 2)`);
 }
 
