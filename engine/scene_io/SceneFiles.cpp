@@ -38,8 +38,15 @@ class DepthGuard {
 };
 
 struct ParsedJson final : ParsedScene {
-  json doc;
+  std::shared_ptr<const json> doc;
   std::string file;
+};
+
+// A scene file as last parsed, with what its file looked like then: a file changed since is parsed again.
+struct CachedScene {
+  std::filesystem::file_time_type written;
+  std::uintmax_t size = 0;
+  std::shared_ptr<const json> doc;
 };
 
 bool ValidAssetName(const std::string& name) {
@@ -187,6 +194,8 @@ struct SceneFiles::Impl {
   std::map<std::string, std::string> inlineScenes;
   std::map<std::string, std::string> inlineTemplates;
   mutable std::map<std::string, std::shared_ptr<const json>> templateCache;
+  // A game loads the same few scenes over and over (one per level); each is parsed once.
+  mutable std::map<std::string, CachedScene> sceneCache;
   // Builds run on the main thread; these guard them against files that nest without end.
   int buildDepth = 0;
   std::vector<std::string> instantiating;
@@ -270,31 +279,51 @@ std::unique_ptr<ParsedScene> SceneFiles::Read(const std::string& name) const {
       parsed->file = "scene '" + name + "'";
     }
   }
+  std::optional<CachedScene> stamp;
   if (parsed->file.empty()) {
     if (!ValidAssetName(name)) throw SceneLoadError("scene name '" + name + "' is not a valid asset name");
-    parsed->file = ScenePath(name).string();
-    text = ReadWholeFile(ScenePath(name));
+    const std::filesystem::path path = ScenePath(name);
+    parsed->file = path.string();
+    std::error_code timeError, sizeError;
+    CachedScene now{std::filesystem::last_write_time(path, timeError), std::filesystem::file_size(path, sizeError), {}};
+    if (!timeError && !sizeError) {
+      std::lock_guard lock(impl_->mutex);
+      if (auto it = impl_->sceneCache.find(name);
+          it != impl_->sceneCache.end() && it->second.written == now.written && it->second.size == now.size) {
+        parsed->doc = it->second.doc;
+        return parsed;
+      }
+      stamp = now;
+    }
+    text = ReadWholeFile(path);
   }
+  auto doc = std::make_shared<json>();
   try {
-    parsed->doc = json::parse(text);
+    *doc = json::parse(text);
   } catch (const json::exception& e) {  // a syntax error, or a number too big for a double (1e999)
     throw SceneLoadError(parsed->file + ": not valid JSON: " + e.what());
   }
-  if (!parsed->doc.is_object() || !parsed->doc.contains("objects") || !parsed->doc["objects"].is_array())
+  if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array())
     throw SceneLoadError(parsed->file + ": expected an object with an \"objects\" array");
+  parsed->doc = doc;
+  if (stamp) {
+    stamp->doc = std::move(doc);
+    std::lock_guard lock(impl_->mutex);
+    impl_->sceneCache[name] = std::move(*stamp);
+  }
   return parsed;
 }
 
 void SceneFiles::Build(const ParsedScene& parsedBase, Scene& scene) const {
   const auto& parsed = dynamic_cast<const ParsedJson&>(parsedBase);
   BuildContext ctx{parsed.file, &scene, impl_->registry, this, {}, {}, {}, {}};
-  for (auto& [key, value] : parsed.doc.items()) {
+  for (auto& [key, value] : parsed.doc->items()) {
     if (key != "objects") {
       ctx.where = "top level";
       Fail(ctx, "unknown field '" + key + "'");
     }
   }
-  for (const json& node : parsed.doc["objects"]) {
+  for (const json& node : (*parsed.doc)["objects"]) {
     if (!impl_->heldBack.empty() && node.is_object()) {
       auto t = node.find("template");
       if (t != node.end() && t->is_string() && t->get<std::string>() == impl_->heldBack) continue;
@@ -502,7 +531,7 @@ void SceneFiles::VisitFields(const std::string& sceneName, const FieldVisitor& v
   };
   try {
     auto parsed = Read(sceneName);
-    for (const json& node : dynamic_cast<const ParsedJson&>(*parsed).doc["objects"]) walkObject(node, 1);
+    for (const json& node : (*dynamic_cast<const ParsedJson&>(*parsed).doc)["objects"]) walkObject(node, 1);
   } catch (const std::exception&) {
     return;
   }
