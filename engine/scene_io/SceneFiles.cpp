@@ -42,6 +42,12 @@ struct ParsedJson final : ParsedScene {
   std::string file;
 };
 
+// A template file parsed, and the name its errors give it.
+struct TemplateDoc {
+  json doc;
+  std::string file;
+};
+
 // A scene file as last parsed, with what its file looked like then: a file changed since is parsed again.
 struct CachedScene {
   std::filesystem::file_time_type written;
@@ -193,7 +199,7 @@ struct SceneFiles::Impl {
   mutable std::mutex mutex;
   std::map<std::string, std::string> inlineScenes;
   std::map<std::string, std::string> inlineTemplates;
-  mutable std::map<std::string, std::shared_ptr<const json>> templateCache;
+  mutable std::map<std::string, std::shared_ptr<const TemplateDoc>> templateCache;
   // A game loads the same few scenes over and over (one per level); each is parsed once.
   mutable std::map<std::string, CachedScene> sceneCache;
   // Builds run on the main thread; these guard them against files that nest without end.
@@ -203,7 +209,7 @@ struct SceneFiles::Impl {
 
   GameObject* BuildObject(const json& node, Transform* parent, BuildContext& ctx, const std::string& path,
                           const SceneFiles& self);
-  std::shared_ptr<const json> LoadTemplate(const std::string& name, const SceneFiles& self) const;
+  std::shared_ptr<const TemplateDoc> LoadTemplate(const std::string& name, const SceneFiles& self) const;
 };
 
 SceneFiles::SceneFiles(std::filesystem::path assetRoot, const ComponentRegistry& registry)
@@ -425,7 +431,8 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
   return object;
 }
 
-std::shared_ptr<const json> SceneFiles::Impl::LoadTemplate(const std::string& name, const SceneFiles& self) const {
+std::shared_ptr<const TemplateDoc> SceneFiles::Impl::LoadTemplate(const std::string& name,
+                                                                   const SceneFiles& self) const {
   std::string text;
   std::string file;
   {
@@ -441,14 +448,14 @@ std::shared_ptr<const json> SceneFiles::Impl::LoadTemplate(const std::string& na
     file = self.TemplatePath(name).string();
     text = ReadWholeFile(self.TemplatePath(name));
   }
-  auto doc = std::make_shared<json>();
+  auto doc = std::make_shared<TemplateDoc>();
   try {
-    *doc = json::parse(text);
+    doc->doc = json::parse(text);
   } catch (const json::exception& e) {  // a syntax error, or a number too big for a double (1e999)
     throw SceneLoadError(file + ": not valid JSON: " + e.what());
   }
-  if (!doc->is_object()) throw SceneLoadError(file + ": expected one object");
-  (*doc)["__file"] = file;
+  if (!doc->doc.is_object()) throw SceneLoadError(file + ": expected one object");
+  doc->file = std::move(file);
   std::lock_guard lock(mutex);
   templateCache[name] = doc;
   return doc;
@@ -471,11 +478,8 @@ GameObject* SceneFiles::InstantiateInto(const std::string& templateName, Scene& 
     ~PopOnExit() { chain.pop_back(); }
   } pop{chain};
   auto doc = impl_->LoadTemplate(templateName, *this);
-  json node = *doc;
-  std::string file = node["__file"].get<std::string>();
-  node.erase("__file");
-  BuildContext ctx{file, &scene, impl_->registry, this, {}, {}, {}, {}};
-  GameObject* root = impl_->BuildObject(node, parent, ctx, "", *this);
+  BuildContext ctx{doc->file, &scene, impl_->registry, this, {}, {}, {}, {}};
+  GameObject* root = impl_->BuildObject(doc->doc, parent, ctx, "", *this);
   ResolveFixups(ctx);
   return root;
 }
@@ -540,13 +544,13 @@ void SceneFiles::VisitFields(const std::string& sceneName, const FieldVisitor& v
     std::string name = std::move(named.back());
     named.pop_back();
     if (!walked.insert(name).second) continue;
-    std::shared_ptr<const json> doc;
+    std::shared_ptr<const TemplateDoc> doc;
     try {
       doc = impl_->LoadTemplate(name, *this);
     } catch (const std::exception&) {
       continue;
     }
-    walkObject(*doc, 1);
+    walkObject(doc->doc, 1);
   }
 }
 
