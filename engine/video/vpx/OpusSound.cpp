@@ -135,9 +135,24 @@ bool IsOpusTrack(const WebmTrack& track) { return track.codec == "A_OPUS"; }
 
 namespace {
 
+// The frames opus_decode_float gives for one packet, or its error, without decoding it: the decoder parses
+// the packet (the same opus_packet_parse), refuses one longer than its buffer, and then makes exactly the
+// samples the packet's table of contents says; an empty packet is concealment, as long as the buffer.
+int PacketFrames(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return kMaxFrameSamples;
+  unsigned char toc = 0;
+  const unsigned char* frames[48];
+  opus_int16 sizes[48];
+  int payloadOffset = 0;
+  const int count = opus_packet_parse(data, static_cast<opus_int32>(size), &toc, frames, sizes, &payloadOffset);
+  if (count < 0) return count;
+  const int samples = count * opus_packet_get_samples_per_frame(data, kOpusRate);
+  return samples > kMaxFrameSamples ? OPUS_BUFFER_TOO_SMALL : samples;
+}
+
 // The track's sound at 48 kHz in its own channels, pre-skip and trailing discards gone, cut to `maxSeconds`:
-// decoded into `pcm`, or with `pcm` null only counted (`frames`). Counting still runs every packet through the
-// decoder, so a damaged packet is dropped, and a damaged track refused, exactly as when decoding.
+// decoded into `pcm`, or with `pcm` null only counted (`frames`), packet by packet as the decoder would take
+// them, so a damaged packet is dropped, and a damaged track refused, exactly as when decoding.
 bool DecodeAtOpusRate(const WebmFile& file, int rate, int channels, double maxSeconds, OpusHead& head,
                       std::vector<float>* pcm, std::size_t& frames, std::string& error) {
   frames = 0;
@@ -159,13 +174,15 @@ bool DecodeAtOpusRate(const WebmFile& file, int rate, int channels, double maxSe
   if (head.gainQ8 != 0) opus_decoder_ctl(decoder.get(), OPUS_SET_GAIN(head.gainQ8));
 
   const std::size_t maxFrames = static_cast<std::size_t>(maxSeconds * kOpusRate) + static_cast<std::size_t>(head.preSkip);
-  std::vector<float> chunk(static_cast<std::size_t>(kMaxFrameSamples) * head.channels);
+  std::vector<float> chunk(pcm ? static_cast<std::size_t>(kMaxFrameSamples) * head.channels : 0);
   std::size_t decoded = 0;  // frames kept so far, pre-skip included
   int badPackets = 0;
   for (const WebmPacket& packet : file.sound.packets) {
     if (decoded >= maxFrames) break;
-    int got = opus_decode_float(decoder.get(), file.bytes.data() + packet.offset, static_cast<opus_int32>(packet.size),
-                                chunk.data(), kMaxFrameSamples, 0);
+    const std::uint8_t* data = file.bytes.data() + packet.offset;
+    int got = pcm ? opus_decode_float(decoder.get(), data, static_cast<opus_int32>(packet.size), chunk.data(),
+                                      kMaxFrameSamples, 0)
+                  : PacketFrames(data, packet.size);
     if (got < 0) {
       if (++badPackets > kMaxBadPackets) {
         error = std::string("too many damaged sound packets: ") + opus_strerror(got);
