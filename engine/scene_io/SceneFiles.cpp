@@ -90,10 +90,17 @@ struct BuildContext {
   std::string where;  // location of the value being read
   // Set while a scene is only walked (VisitFields): template names are collected here, not checked.
   std::vector<std::string>* namedTemplates = nullptr;
+  // The component field being read, when there is one: it ends `where` ("... field 'name'"), a text made only
+  // for an error (a scene reads thousands of fields and fails on none).
+  const std::string* field = nullptr;
 };
 
+std::string Where(const BuildContext& ctx) {
+  return ctx.field ? ctx.where + " field '" + *ctx.field + "'" : ctx.where;
+}
+
 [[noreturn]] void Fail(const BuildContext& ctx, const std::string& reason) {
-  throw SceneLoadError(ctx.file + ": " + ctx.where + ": " + reason);
+  throw SceneLoadError(ctx.file + ": " + Where(ctx) + ": " + reason);
 }
 
 class JsonFieldReader final : public FieldReader {
@@ -136,7 +143,7 @@ class JsonFieldReader final : public FieldReader {
   void ReadReference(Binder bind) const override {
     if (!v_.is_object() || !v_.contains("ref") || !v_["ref"].is_number_integer() || v_.size() != 1)
       throw FieldError("expected a reference {\"ref\": id} or null");
-    ctx_.fixups.push_back({v_["ref"].get<int>(), std::move(bind), ctx_.where});
+    ctx_.fixups.push_back({v_["ref"].get<int>(), std::move(bind), Where(ctx_)});
   }
   void CheckTemplate(const std::string& name) const override {
     if (ctx_.namedTemplates) {
@@ -184,6 +191,7 @@ void ResolveFixups(BuildContext& ctx) {
   for (auto& f : ctx.fixups) {
     auto it = ctx.targets.find(f.id);
     ctx.where = f.where;
+    ctx.field = nullptr;
     if (it == ctx.targets.end()) Fail(ctx, "reference to id " + std::to_string(f.id) + ", which is not in the file");
     std::string error = f.bind(ctx.owners[f.id], it->second);
     if (!error.empty()) Fail(ctx, error);
@@ -369,8 +377,9 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
   }
   RegisterId(node, object, object, ctx);
 
+  const std::string objectWhere = "object '" + path + "'";
   for (auto& [key, value] : node.items()) {
-    ctx.where = "object '" + path + "'";
+    ctx.where = objectWhere;
     if (key == "id" || key == "name" || key == "template" || key == "components" || key == "children") continue;
     if (key == "active") {
       if (!value.is_boolean()) Fail(ctx, "active: expected true or false");
@@ -393,7 +402,7 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
   if (node.contains("components")) {
     if (!node["components"].is_array()) Fail(ctx, "components: expected an array");
     for (const json& c : node["components"]) {
-      ctx.where = "object '" + path + "'";
+      ctx.where = objectWhere;
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
         Fail(ctx, "component: expected an object with a \"type\"");
       std::string type = c["type"].get<std::string>();
@@ -404,7 +413,7 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
       RegisterId(c, component, object, ctx);
       for (auto& [field, value] : c.items()) {
         if (field == "type" || field == "id") continue;
-        ctx.where = "object '" + path + "' component '" + type + "' field '" + field + "'";
+        ctx.field = &field;
         if (field == "enabled") {
           auto* b = dynamic_cast<Behaviour*>(component);
           if (!b || !value.is_boolean()) Fail(ctx, "expected true or false on a behaviour");
@@ -420,11 +429,12 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
         }
         if (!known) Fail(ctx, "unknown field");
       }
+      ctx.field = nullptr;
     }
   }
 
   if (node.contains("children")) {
-    ctx.where = "object '" + path + "'";
+    ctx.where = objectWhere;
     if (!node["children"].is_array()) Fail(ctx, "children: expected an array");
     for (const json& child : node["children"]) BuildObject(child, &object->transform(), ctx, path, self);
   }
