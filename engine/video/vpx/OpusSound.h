@@ -18,7 +18,7 @@ bool IsOpusTrack(const WebmTrack& track);
 bool DecodeOpusTrack(const WebmFile& file, int rate, int channels, double maxSeconds, std::vector<std::int16_t>& samples,
                      std::string& error);
 
-// The number of frames DecodeOpusTrack would give, and the same refusals, without resampling anything.
+// The number of frames DecodeOpusTrack would give, and the same refusals, without decoding anything.
 bool MeasureOpusTrack(const WebmFile& file, int rate, int channels, double maxSeconds, std::size_t& frames,
                       std::string& error);
 
