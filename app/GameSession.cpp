@@ -31,6 +31,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTextureRegistry.h"
 #include "game/bot/AutoplayBot.h"
 #include "sdk/notifications/PauseSchedule.h"
 #ifdef __EMSCRIPTEN__
@@ -236,6 +237,8 @@ void GameSession::Parts::BuildEngine() {
     Vector2 screen = Context::Current().Get<ui::UiSystem>().ScreenSize();
     Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
   }
+  // Without a display no UI picture is ever drawn: a clip's frames need not become pixels.
+  Context::Current().Get<ui::UiTextureRegistry>().SetDrawn(display != nullptr);
   engineOptions.fixedDeltaTime = static_cast<float>(settings.GetDouble("engine.fixed_delta_time"));
   engineOptions.randomSeed = SeedFrom(settings);
   engine = std::make_unique<Engine>(engineOptions);

@@ -5,9 +5,9 @@
 // by pair. bench/floor/run starts it with the build's paths.
 //
 //   floor_bench --game BIN --bare BIN --render-bench BIN --assets DIR [--runs N] [--cores N | --cpus LIST]
-//               [--levels N] [--level-runs N] [--quick] [--baseline BIN]
-// --baseline names another build of the game: its start-up runs in the same rounds (baseline, game, floor),
-// so two builds are compared under the same drift.
+//               [--levels N] [--level-runs N] [--quick] [--headless-only] [--baseline BIN]
+// --baseline names another build of the game: its start-up and headless runs go in the same rounds (baseline,
+// game, floor), so two builds are compared under the same drift. --headless-only measures headless speed alone.
 #include <sched.h>
 
 #include <algorithm>
@@ -41,6 +41,7 @@ struct Options {
   int levels = 20;
   int levelRuns = 1;
   bool quick = false;  // skips the rendered levels (minutes of real time per run)
+  bool headlessOnly = false;
 };
 
 // A run of the game or the floor, measured from outside.
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
     else if (a == "--levels") o.levels = std::max(1, std::atoi(next().c_str()));
     else if (a == "--level-runs") o.levelRuns = std::max(0, std::atoi(next().c_str()));
     else if (a == "--quick") o.quick = true;
+    else if (a == "--headless-only") o.headlessOnly = true;
     else if (a == "--baseline") o.baseline = next();
     else {
       std::fprintf(stderr, "floor_bench: unknown option %s\n", a.c_str());
@@ -238,94 +240,106 @@ int main(int argc, char** argv) {
   const std::string warmData = TempDir("warm");
   const std::string warmMesa = TempDir("mesa");
   const auto warmEnv = with({{"MESA_SHADER_CACHE_DIR", warmMesa}, {"XDG_CACHE_HOME", warmMesa}});
-  // One start fills both shader caches (Mesa's and the game's program binaries) for the warm figures.
-  RunOnce({{o.game, "--frames", "3", "--data-dir", warmData}, warmEnv, "", ""});
-  RunOnce({{o.game, "--scene", "GameScene", "--frames", "3", "--data-dir", warmData}, warmEnv, "", ""});
-  RunOnce({{o.bare}, warmEnv, "", ""});
-  const std::string baselineData = o.baseline.empty() ? std::string() : TempDir("baseline");
-  if (!o.baseline.empty()) {
-    RunOnce({{o.baseline, "--frames", "3", "--data-dir", baselineData}, warmEnv, "", ""});
-    RunOnce({{o.baseline, "--scene", "GameScene", "--frames", "3", "--data-dir", baselineData}, warmEnv, "", ""});
-  }
-  std::function<Spawn()> warmBaseline, coldBaseline;
-  if (!o.baseline.empty()) {
-    warmBaseline = [&] {
-      return Spawn{{o.baseline, "--frames", "1", "--data-dir", baselineData}, warmEnv, "First frame drawn", ""};
-    };
-  }
-
-  auto firstFrame = [](const Run& r) { return r.firstLineMs; };
-  Paired("warm start-up to the first frame", o.runs,
-         [&] { return Spawn{{o.game, "--frames", "1", "--data-dir", warmData}, warmEnv, "First frame drawn", ""}; },
-         [&] { return Spawn{{o.bare}, warmEnv, "first frame drawn", ""}; }, firstFrame, "ms", 1, "<= 1.2x", 1.2,
-         warmBaseline);
-
-  auto coldEnv = [&] {
-    TempDir("cold");
-    return with({{"MESA_SHADER_CACHE_DISABLE", "true"}, {"MESA_SHADER_CACHE_DIR", scratch.back()},
-                 {"XDG_CACHE_HOME", scratch.back()}});
-  };
-  if (!o.baseline.empty()) {
-    coldBaseline = [&] {
-      auto env = coldEnv();
-      return Spawn{{o.baseline, "--frames", "1", "--data-dir", scratch.back() + "/data"}, env, "First frame drawn", ""};
-    };
-  }
-  Paired("cold start-up (no shader cache)", o.runs,
-         [&] {
-           auto env = coldEnv();
-           return Spawn{{o.game, "--frames", "1", "--data-dir", scratch.back() + "/data"}, env, "First frame drawn", ""};
-         },
-         [&] { return Spawn{{o.bare}, coldEnv(), "first frame drawn", ""}; }, firstFrame, "ms", 1, "<= 2x", 2.0,
-         coldBaseline);
-
   auto peak = [](const Run& r) { return r.status == 0 ? r.peakMiB : -1; };
-  Paired("peak memory, GameScene 200 frames", o.runs,
-         [&] {
-           return Spawn{{o.game, "--scene", "GameScene", "--frames", "200", "--data-dir", warmData}, warmEnv, "", ""};
-         },
-         [&] { return Spawn{{o.bare, "--frames", "200"}, warmEnv, "", ""}; }, peak, "MiB", 1, "<= 1.25x", 1.25);
+  if (!o.headlessOnly) {
+    // One start fills both shader caches (Mesa's and the game's program binaries) for the warm figures.
+    RunOnce({{o.game, "--frames", "3", "--data-dir", warmData}, warmEnv, "", ""});
+    RunOnce({{o.game, "--scene", "GameScene", "--frames", "3", "--data-dir", warmData}, warmEnv, "", ""});
+    RunOnce({{o.bare}, warmEnv, "", ""});
+    const std::string baselineData = o.baseline.empty() ? std::string() : TempDir("baseline");
+    if (!o.baseline.empty()) {
+      RunOnce({{o.baseline, "--frames", "3", "--data-dir", baselineData}, warmEnv, "", ""});
+      RunOnce({{o.baseline, "--scene", "GameScene", "--frames", "3", "--data-dir", baselineData}, warmEnv, "", ""});
+    }
+    std::function<Spawn()> warmBaseline, coldBaseline;
+    if (!o.baseline.empty()) {
+      warmBaseline = [&] {
+        return Spawn{{o.baseline, "--frames", "1", "--data-dir", baselineData}, warmEnv, "First frame drawn", ""};
+      };
+    }
 
-  // Its log lines share the output with the report, so the figures come through a file of their own.
-  const std::string benchOut = TempDir("render") + "/frame.json";
-  Paired("frame cost, render_bench / clear+swap", o.runs,
-         [&] {
-           std::error_code ignored;
-           fs::remove(benchOut, ignored);
-           return Spawn{{o.renderBench, "--benchmark_min_time=0.5", "--benchmark_out_format=json",
-                         "--benchmark_out=" + benchOut},
-                        warmEnv, "", ""};
-         },
-         [&] { return Spawn{{o.bare, "--frames", "300"}, warmEnv, "", ""}; },
-         [&](const Run& r) {
-           if (r.status != 0) return -1.0;
-           // The floor gives the median of its frames, render_bench the mean of its iterations.
-           return r.output.find("frame_ms ") != std::string::npos ? FrameMsOfBare(r) : FrameMsOfRenderBench(benchOut);
-         },
-         "ms", 3, "<= 4x", 4.0);
+    auto firstFrame = [](const Run& r) { return r.firstLineMs; };
+    Paired("warm start-up to the first frame", o.runs,
+           [&] { return Spawn{{o.game, "--frames", "1", "--data-dir", warmData}, warmEnv, "First frame drawn", ""}; },
+           [&] { return Spawn{{o.bare}, warmEnv, "first frame drawn", ""}; }, firstFrame, "ms", 1, "<= 1.2x", 1.2,
+           warmBaseline);
+
+    auto coldEnv = [&] {
+      TempDir("cold");
+      return with({{"MESA_SHADER_CACHE_DISABLE", "true"}, {"MESA_SHADER_CACHE_DIR", scratch.back()},
+                   {"XDG_CACHE_HOME", scratch.back()}});
+    };
+    if (!o.baseline.empty()) {
+      coldBaseline = [&] {
+        auto env = coldEnv();
+        return Spawn{{o.baseline, "--frames", "1", "--data-dir", scratch.back() + "/data"}, env, "First frame drawn", ""};
+      };
+    }
+    Paired("cold start-up (no shader cache)", o.runs,
+           [&] {
+             auto env = coldEnv();
+             return Spawn{{o.game, "--frames", "1", "--data-dir", scratch.back() + "/data"}, env, "First frame drawn", ""};
+           },
+           [&] { return Spawn{{o.bare}, coldEnv(), "first frame drawn", ""}; }, firstFrame, "ms", 1, "<= 2x", 2.0,
+           coldBaseline);
+
+    Paired("peak memory, GameScene 200 frames", o.runs,
+           [&] {
+             return Spawn{{o.game, "--scene", "GameScene", "--frames", "200", "--data-dir", warmData}, warmEnv, "", ""};
+           },
+           [&] { return Spawn{{o.bare, "--frames", "200"}, warmEnv, "", ""}; }, peak, "MiB", 1, "<= 1.25x", 1.25);
+
+    // Its log lines share the output with the report, so the figures come through a file of their own.
+    const std::string benchOut = TempDir("render") + "/frame.json";
+    Paired("frame cost, render_bench / clear+swap", o.runs,
+           [&] {
+             std::error_code ignored;
+             fs::remove(benchOut, ignored);
+             return Spawn{{o.renderBench, "--benchmark_min_time=0.5", "--benchmark_out_format=json",
+                           "--benchmark_out=" + benchOut},
+                          warmEnv, "", ""};
+           },
+           [&] { return Spawn{{o.bare, "--frames", "300"}, warmEnv, "", ""}; },
+           [&](const Run& r) {
+             if (r.status != 0) return -1.0;
+             // The floor gives the median of its frames, render_bench the mean of its iterations.
+             return r.output.find("frame_ms ") != std::string::npos ? FrameMsOfBare(r) : FrameMsOfRenderBench(benchOut);
+           },
+           "ms", 3, "<= 4x", 4.0);
+  }
   {
-    std::vector<double> speed, ownSpeed;
-    for (int i = 0; i < o.runs; ++i) {
-      Run r = RunOnce({{o.game, "--headless", "--autoplay", std::to_string(o.levels), "--seed", std::to_string(i + 1),
+    // Game seconds per wall second of the whole process, and of the run's own clock (without start and exit).
+    struct Speeds {
+      std::vector<double> whole, own;
+    };
+    auto headless = [&](const std::string& binary, int seed, Speeds& into) {
+      Run r = RunOnce({{binary, "--headless", "--autoplay", std::to_string(o.levels), "--seed", std::to_string(seed),
                         "--data-dir", TempDir("headless")},
                        base, "", ""});
       auto summary = LastJsonLine(r.output);
-      speed.push_back(summary && summary->contains("gameTime") && r.wallMs > 0
-                          ? summary->at("gameTime").get<double>() / (r.wallMs / 1000.0)
-                          : -1);
-      // The run's own clock leaves out the process's start and exit.
-      ownSpeed.push_back(summary && summary->contains("gameTime") && summary->contains("wallTime") &&
-                                 summary->at("wallTime").get<double>() > 0
+      const bool timed = summary && summary->contains("gameTime");
+      into.whole.push_back(timed && r.wallMs > 0 ? summary->at("gameTime").get<double>() / (r.wallMs / 1000.0) : -1);
+      into.own.push_back(timed && summary->contains("wallTime") && summary->at("wallTime").get<double>() > 0
                              ? summary->at("gameTime").get<double>() / summary->at("wallTime").get<double>()
                              : -1);
+    };
+    Speeds game, baseline;
+    for (int i = 0; i < o.runs; ++i) {
+      if (!o.baseline.empty()) headless(o.baseline, i + 1, baseline);
+      headless(o.game, i + 1, game);
     }
-    AddRow({"headless speed, --autoplay " + std::to_string(o.levels) + " (whole process)", Of(speed), {}, {},
-            "game s/s", 0, ">= 500 game s/s", std::nullopt, 500.0});
-    AddRow({"headless speed, the run's own clock", Of(ownSpeed), {}, {}, "game s/s", 0, ">= 500 game s/s", std::nullopt,
-            500.0});
+    const std::string whole = "headless speed, --autoplay " + std::to_string(o.levels) + " (whole process)";
+    const std::string own = "headless speed, the run's own clock";
+    auto add = [&](const std::string& figure, const std::vector<double>& v) {
+      AddRow({figure, Of(v), {}, {}, "game s/s", 0, ">= 500 game s/s", std::nullopt, 500.0});
+    };
+    if (!o.baseline.empty()) add(whole + " (baseline)", baseline.whole);
+    add(whole, game.whole);
+    if (!o.baseline.empty()) add(own + " (baseline)", baseline.own);
+    add(own, game.own);
   }
   std::vector<double> levelGrowth;
-  if (!o.quick && o.levelRuns > 0) {
+  if (!o.quick && !o.headlessOnly && o.levelRuns > 0) {
     std::vector<double> g, f, ratio;
     for (int i = 0; i < o.levelRuns; ++i) {
       Run r = RunOnce({{o.game, "--autoplay", std::to_string(o.levels), "--seed", std::to_string(i + 1), "--data-dir",

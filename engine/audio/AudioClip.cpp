@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -96,21 +97,41 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(const std::vector<std::uint8_
   return std::make_shared<AudioClip>(std::move(name), std::move(samples), spec.freq, spec.channels);
 }
 
+namespace {
+
+// Why `sampleCount` interleaved samples of this layout cannot make a clip; empty when they can.
+std::string PcmLayoutProblem(std::size_t sampleCount, int sampleRate, int channels) {
+  if (channels < 1 || channels > 8 || sampleRate < 1000 || sampleRate > 384000) return "unsupported sample layout";
+  if (sampleCount == 0 || sampleCount % static_cast<std::size_t>(channels) != 0) {
+    return "the sample count does not fit the channel count";
+  }
+  if (static_cast<double>(sampleCount / static_cast<std::size_t>(channels)) / sampleRate > AudioClip::kMaxSeconds) {
+    return "the sound is too long";
+  }
+  return {};
+}
+
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, std::vector<std::int16_t> interleaved,
                                               int sampleRate, int channels, std::string& error) {
-  if (channels < 1 || channels > 8 || sampleRate < 1000 || sampleRate > 384000) {
-    error = "unsupported sample layout";
-    return nullptr;
-  }
-  if (interleaved.empty() || interleaved.size() % static_cast<std::size_t>(channels) != 0) {
-    error = "the sample count does not fit the channel count";
-    return nullptr;
-  }
-  if (static_cast<double>(interleaved.size() / channels) / sampleRate > kMaxSeconds) {
-    error = "the sound is too long";
+  if (std::string problem = PcmLayoutProblem(interleaved.size(), sampleRate, channels); !problem.empty()) {
+    error = std::move(problem);
     return nullptr;
   }
   return std::make_shared<AudioClip>(std::move(name), std::move(interleaved), sampleRate, channels);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Unheard(std::string name, std::size_t frames, int sampleRate, int channels,
+                                              std::string& error) {
+  const std::size_t sampleCount = frames * static_cast<std::size_t>(std::clamp(channels, 1, 8));
+  if (std::string problem = PcmLayoutProblem(sampleCount, sampleRate, channels); !problem.empty()) {
+    error = std::move(problem);
+    return nullptr;
+  }
+  auto clip = std::make_shared<AudioClip>(std::move(name), std::vector<std::int16_t>{}, sampleRate, channels);
+  clip->frames_ = frames;
+  return clip;
 }
 
 }  // namespace wc

@@ -1,6 +1,7 @@
 #pragma once
 // A sound held in memory as 16-bit interleaved PCM at its own rate. The mixer's copy in the device's format
 // is made on first play and kept with the clip.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,11 @@ class AudioClip {
   // From decoded samples (a video's sound track); null and `error` set when the layout is wrong.
   static std::shared_ptr<AudioClip> FromPcm(std::string name, std::vector<std::int16_t> interleaved,
                                             int sampleRate, int channels, std::string& error);
+  // A sound of `frames` frames whose samples were never made, because no device will play them (a run without
+  // sound): it plays on the clock for its length like any other, and holds nothing. Null and `error` set as
+  // for FromPcm.
+  static std::shared_ptr<AudioClip> Unheard(std::string name, std::size_t frames, int sampleRate, int channels,
+                                            std::string& error);
 
   AudioClip(std::string name, std::vector<std::int16_t> samples, int sampleRate, int channels);
   ~AudioClip();
@@ -32,9 +38,11 @@ class AudioClip {
   const std::string& name() const { return name_; }
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
-  std::size_t frames() const { return samples_.size() / static_cast<std::size_t>(channels_); }
+  std::size_t frames() const { return frames_; }
   double length() const { return static_cast<double>(frames()) / sampleRate_; }
+  // Empty for an Unheard clip.
   const std::vector<std::int16_t>& samples() const { return samples_; }
+  bool unheard() const { return samples_.empty() && frames_ > 0; }
 
  private:
   friend class AudioSystem;
@@ -43,6 +51,7 @@ class AudioClip {
   std::vector<std::int16_t> samples_;
   int sampleRate_;
   int channels_;
+  std::size_t frames_;
   std::unique_ptr<DeviceCopy> device_;  // the mixer's chunk; only while a device is open
 };
 

@@ -46,7 +46,11 @@ struct AudioClip::DeviceCopy {
 };
 
 AudioClip::AudioClip(std::string name, std::vector<std::int16_t> samples, int sampleRate, int channels)
-    : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate), channels_(channels) {}
+    : name_(std::move(name)),
+      samples_(std::move(samples)),
+      sampleRate_(sampleRate),
+      channels_(channels),
+      frames_(channels > 0 ? samples_.size() / static_cast<std::size_t>(channels) : 0) {}
 
 AudioClip::~AudioClip() = default;
 

@@ -41,6 +41,9 @@ class AudioSystem {
   bool started() const { return started_; }
   // True once the device is open (after StartInBackground: once the opening has been seen to finish).
   bool hasDevice() const { return device_; }
+  // False once started with no device and none on its way (a headless run, a machine without sound): nothing
+  // played from then on is heard, so a sound need not be decoded to play; its length keeps the clock.
+  bool mayHaveDevice() const { return !started_ || device_ || opening_ != nullptr; }
 
   // Silences every voice without stopping it; voices keep their places and resume audibly on unmute.
   void SetMuted(bool muted);

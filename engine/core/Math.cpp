@@ -210,13 +210,16 @@ Matrix4x4 Matrix4x4::Ortho(float l, float rt, float b, float t, float n, float f
 }
 
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
+  // A column of the product at a time, its four rows side by side (the compiler makes them one vector), each
+  // element summed from zero in k order as a plain triple loop would: the same bits, a quarter the work.
   Matrix4x4 r;
-  for (int row = 0; row < 4; ++row)
-    for (int col = 0; col < 4; ++col) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += at(row, k) * o.at(k, col);
-      r.at(row, col) = s;
+  for (int col = 0; col < 4; ++col) {
+    const float* b = &o.m[col * 4];
+    float* out = &r.m[col * 4];
+    for (int row = 0; row < 4; ++row) {
+      out[row] = (((0.0f + m[row] * b[0]) + m[4 + row] * b[1]) + m[8 + row] * b[2]) + m[12 + row] * b[3];
     }
+  }
   return r;
 }
 

@@ -38,8 +38,21 @@ class DepthGuard {
 };
 
 struct ParsedJson final : ParsedScene {
+  std::shared_ptr<const json> doc;
+  std::string file;
+};
+
+// A template file parsed, and the name its errors give it.
+struct TemplateDoc {
   json doc;
   std::string file;
+};
+
+// A scene file as last parsed, with what its file looked like then: a file changed since is parsed again.
+struct CachedScene {
+  std::filesystem::file_time_type written;
+  std::uintmax_t size = 0;
+  std::shared_ptr<const json> doc;
 };
 
 bool ValidAssetName(const std::string& name) {
@@ -77,10 +90,17 @@ struct BuildContext {
   std::string where;  // location of the value being read
   // Set while a scene is only walked (VisitFields): template names are collected here, not checked.
   std::vector<std::string>* namedTemplates = nullptr;
+  // The component field being read, when there is one: it ends `where` ("... field 'name'"), a text made only
+  // for an error (a scene reads thousands of fields and fails on none).
+  const std::string* field = nullptr;
 };
 
+std::string Where(const BuildContext& ctx) {
+  return ctx.field ? ctx.where + " field '" + *ctx.field + "'" : ctx.where;
+}
+
 [[noreturn]] void Fail(const BuildContext& ctx, const std::string& reason) {
-  throw SceneLoadError(ctx.file + ": " + ctx.where + ": " + reason);
+  throw SceneLoadError(ctx.file + ": " + Where(ctx) + ": " + reason);
 }
 
 class JsonFieldReader final : public FieldReader {
@@ -123,7 +143,7 @@ class JsonFieldReader final : public FieldReader {
   void ReadReference(Binder bind) const override {
     if (!v_.is_object() || !v_.contains("ref") || !v_["ref"].is_number_integer() || v_.size() != 1)
       throw FieldError("expected a reference {\"ref\": id} or null");
-    ctx_.fixups.push_back({v_["ref"].get<int>(), std::move(bind), ctx_.where});
+    ctx_.fixups.push_back({v_["ref"].get<int>(), std::move(bind), Where(ctx_)});
   }
   void CheckTemplate(const std::string& name) const override {
     if (ctx_.namedTemplates) {
@@ -171,6 +191,7 @@ void ResolveFixups(BuildContext& ctx) {
   for (auto& f : ctx.fixups) {
     auto it = ctx.targets.find(f.id);
     ctx.where = f.where;
+    ctx.field = nullptr;
     if (it == ctx.targets.end()) Fail(ctx, "reference to id " + std::to_string(f.id) + ", which is not in the file");
     std::string error = f.bind(ctx.owners[f.id], it->second);
     if (!error.empty()) Fail(ctx, error);
@@ -186,7 +207,9 @@ struct SceneFiles::Impl {
   mutable std::mutex mutex;
   std::map<std::string, std::string> inlineScenes;
   std::map<std::string, std::string> inlineTemplates;
-  mutable std::map<std::string, std::shared_ptr<const json>> templateCache;
+  mutable std::map<std::string, std::shared_ptr<const TemplateDoc>> templateCache;
+  // A game loads the same few scenes over and over (one per level); each is parsed once.
+  mutable std::map<std::string, CachedScene> sceneCache;
   // Builds run on the main thread; these guard them against files that nest without end.
   int buildDepth = 0;
   std::vector<std::string> instantiating;
@@ -194,7 +217,7 @@ struct SceneFiles::Impl {
 
   GameObject* BuildObject(const json& node, Transform* parent, BuildContext& ctx, const std::string& path,
                           const SceneFiles& self);
-  std::shared_ptr<const json> LoadTemplate(const std::string& name, const SceneFiles& self) const;
+  std::shared_ptr<const TemplateDoc> LoadTemplate(const std::string& name, const SceneFiles& self) const;
 };
 
 SceneFiles::SceneFiles(std::filesystem::path assetRoot, const ComponentRegistry& registry)
@@ -270,31 +293,51 @@ std::unique_ptr<ParsedScene> SceneFiles::Read(const std::string& name) const {
       parsed->file = "scene '" + name + "'";
     }
   }
+  std::optional<CachedScene> stamp;
   if (parsed->file.empty()) {
     if (!ValidAssetName(name)) throw SceneLoadError("scene name '" + name + "' is not a valid asset name");
-    parsed->file = ScenePath(name).string();
-    text = ReadWholeFile(ScenePath(name));
+    const std::filesystem::path path = ScenePath(name);
+    parsed->file = path.string();
+    std::error_code timeError, sizeError;
+    CachedScene now{std::filesystem::last_write_time(path, timeError), std::filesystem::file_size(path, sizeError), {}};
+    if (!timeError && !sizeError) {
+      std::lock_guard lock(impl_->mutex);
+      if (auto it = impl_->sceneCache.find(name);
+          it != impl_->sceneCache.end() && it->second.written == now.written && it->second.size == now.size) {
+        parsed->doc = it->second.doc;
+        return parsed;
+      }
+      stamp = now;
+    }
+    text = ReadWholeFile(path);
   }
+  auto doc = std::make_shared<json>();
   try {
-    parsed->doc = json::parse(text);
+    *doc = json::parse(text);
   } catch (const json::exception& e) {  // a syntax error, or a number too big for a double (1e999)
     throw SceneLoadError(parsed->file + ": not valid JSON: " + e.what());
   }
-  if (!parsed->doc.is_object() || !parsed->doc.contains("objects") || !parsed->doc["objects"].is_array())
+  if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array())
     throw SceneLoadError(parsed->file + ": expected an object with an \"objects\" array");
+  parsed->doc = doc;
+  if (stamp) {
+    stamp->doc = std::move(doc);
+    std::lock_guard lock(impl_->mutex);
+    impl_->sceneCache[name] = std::move(*stamp);
+  }
   return parsed;
 }
 
 void SceneFiles::Build(const ParsedScene& parsedBase, Scene& scene) const {
   const auto& parsed = dynamic_cast<const ParsedJson&>(parsedBase);
   BuildContext ctx{parsed.file, &scene, impl_->registry, this, {}, {}, {}, {}};
-  for (auto& [key, value] : parsed.doc.items()) {
+  for (auto& [key, value] : parsed.doc->items()) {
     if (key != "objects") {
       ctx.where = "top level";
       Fail(ctx, "unknown field '" + key + "'");
     }
   }
-  for (const json& node : parsed.doc["objects"]) {
+  for (const json& node : (*parsed.doc)["objects"]) {
     if (!impl_->heldBack.empty() && node.is_object()) {
       auto t = node.find("template");
       if (t != node.end() && t->is_string() && t->get<std::string>() == impl_->heldBack) continue;
@@ -334,8 +377,9 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
   }
   RegisterId(node, object, object, ctx);
 
+  const std::string objectWhere = "object '" + path + "'";
   for (auto& [key, value] : node.items()) {
-    ctx.where = "object '" + path + "'";
+    ctx.where = objectWhere;
     if (key == "id" || key == "name" || key == "template" || key == "components" || key == "children") continue;
     if (key == "active") {
       if (!value.is_boolean()) Fail(ctx, "active: expected true or false");
@@ -358,7 +402,7 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
   if (node.contains("components")) {
     if (!node["components"].is_array()) Fail(ctx, "components: expected an array");
     for (const json& c : node["components"]) {
-      ctx.where = "object '" + path + "'";
+      ctx.where = objectWhere;
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
         Fail(ctx, "component: expected an object with a \"type\"");
       std::string type = c["type"].get<std::string>();
@@ -369,7 +413,7 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
       RegisterId(c, component, object, ctx);
       for (auto& [field, value] : c.items()) {
         if (field == "type" || field == "id") continue;
-        ctx.where = "object '" + path + "' component '" + type + "' field '" + field + "'";
+        ctx.field = &field;
         if (field == "enabled") {
           auto* b = dynamic_cast<Behaviour*>(component);
           if (!b || !value.is_boolean()) Fail(ctx, "expected true or false on a behaviour");
@@ -385,18 +429,20 @@ GameObject* SceneFiles::Impl::BuildObject(const json& node, Transform* parent, B
         }
         if (!known) Fail(ctx, "unknown field");
       }
+      ctx.field = nullptr;
     }
   }
 
   if (node.contains("children")) {
-    ctx.where = "object '" + path + "'";
+    ctx.where = objectWhere;
     if (!node["children"].is_array()) Fail(ctx, "children: expected an array");
     for (const json& child : node["children"]) BuildObject(child, &object->transform(), ctx, path, self);
   }
   return object;
 }
 
-std::shared_ptr<const json> SceneFiles::Impl::LoadTemplate(const std::string& name, const SceneFiles& self) const {
+std::shared_ptr<const TemplateDoc> SceneFiles::Impl::LoadTemplate(const std::string& name,
+                                                                   const SceneFiles& self) const {
   std::string text;
   std::string file;
   {
@@ -412,14 +458,14 @@ std::shared_ptr<const json> SceneFiles::Impl::LoadTemplate(const std::string& na
     file = self.TemplatePath(name).string();
     text = ReadWholeFile(self.TemplatePath(name));
   }
-  auto doc = std::make_shared<json>();
+  auto doc = std::make_shared<TemplateDoc>();
   try {
-    *doc = json::parse(text);
+    doc->doc = json::parse(text);
   } catch (const json::exception& e) {  // a syntax error, or a number too big for a double (1e999)
     throw SceneLoadError(file + ": not valid JSON: " + e.what());
   }
-  if (!doc->is_object()) throw SceneLoadError(file + ": expected one object");
-  (*doc)["__file"] = file;
+  if (!doc->doc.is_object()) throw SceneLoadError(file + ": expected one object");
+  doc->file = std::move(file);
   std::lock_guard lock(mutex);
   templateCache[name] = doc;
   return doc;
@@ -442,11 +488,8 @@ GameObject* SceneFiles::InstantiateInto(const std::string& templateName, Scene& 
     ~PopOnExit() { chain.pop_back(); }
   } pop{chain};
   auto doc = impl_->LoadTemplate(templateName, *this);
-  json node = *doc;
-  std::string file = node["__file"].get<std::string>();
-  node.erase("__file");
-  BuildContext ctx{file, &scene, impl_->registry, this, {}, {}, {}, {}};
-  GameObject* root = impl_->BuildObject(node, parent, ctx, "", *this);
+  BuildContext ctx{doc->file, &scene, impl_->registry, this, {}, {}, {}, {}};
+  GameObject* root = impl_->BuildObject(doc->doc, parent, ctx, "", *this);
   ResolveFixups(ctx);
   return root;
 }
@@ -502,7 +545,7 @@ void SceneFiles::VisitFields(const std::string& sceneName, const FieldVisitor& v
   };
   try {
     auto parsed = Read(sceneName);
-    for (const json& node : dynamic_cast<const ParsedJson&>(*parsed).doc["objects"]) walkObject(node, 1);
+    for (const json& node : (*dynamic_cast<const ParsedJson&>(*parsed).doc)["objects"]) walkObject(node, 1);
   } catch (const std::exception&) {
     return;
   }
@@ -511,13 +554,13 @@ void SceneFiles::VisitFields(const std::string& sceneName, const FieldVisitor& v
     std::string name = std::move(named.back());
     named.pop_back();
     if (!walked.insert(name).second) continue;
-    std::shared_ptr<const json> doc;
+    std::shared_ptr<const TemplateDoc> doc;
     try {
       doc = impl_->LoadTemplate(name, *this);
     } catch (const std::exception&) {
       continue;
     }
-    walkObject(*doc, 1);
+    walkObject(doc->doc, 1);
   }
 }
 

@@ -224,6 +224,11 @@ void UiSystem::Visit(GameObject& object, const Matrix4x4& parentWorld, const Rec
       hits_.push_back(h);
     }
   }
+  if (!buildDrawList) {
+    // Nothing but layout ran here (no graphic's Populate, which is user code): the children are as they were.
+    for (Transform* child : t.children()) Visit(child->gameObject(), world, r, false, cam, buildDrawList);
+    return;
+  }
   // Children may be added or removed by nothing here, but copy anyway: graphics' Populate is user code.
   std::vector<Transform*> children = t.children();
   for (Transform* child : children) Visit(child->gameObject(), world, r, false, cam, buildDrawList);

@@ -71,11 +71,17 @@ class UiTextureRegistry {
   // Bumps on any create, update or removal: a renderer with nothing to do can skip the scan.
   std::uint64_t generation() const { return generation_; }
 
+  // Whether anything draws these textures. A run without a display says false: a writer whose pictures only
+  // serve to be seen (a video's frames) may then leave its texture as it is. True unless told otherwise.
+  void SetDrawn(bool drawn) { drawn_ = drawn; }
+  bool drawn() const { return drawn_; }
+
  private:
   std::map<std::uint32_t, UiTexture> textures_;
   std::map<std::uint32_t, int> assetUses_;  // pictures LoadAsset handed out, by id
   std::uint32_t nextId_ = 1;
   std::uint64_t generation_ = 0;
+  bool drawn_ = true;
 };
 
 }  // namespace wc::ui

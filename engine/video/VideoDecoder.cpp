@@ -82,4 +82,13 @@ bool VideoDecoder::DecodeSound(int rate, int channels, std::vector<std::int16_t>
   return backend_->DecodeSound(rate, channels, samples, error);
 }
 
+bool VideoDecoder::MeasureSound(int rate, int channels, std::size_t& frames, std::string& error) {
+  frames = 0;
+  if (!backend_) {
+    error = "no file open";
+    return false;
+  }
+  return backend_->MeasureSound(rate, channels, frames, error);
+}
+
 }  // namespace wc

@@ -1,7 +1,9 @@
 #pragma once
 // Reads one video file: the first video stream's frames in order, converted to RGBA at any size, and the first
-// sound stream decoded whole. The decoding itself is libvpx's and libopus's, in a module loaded when the first
-// clip opens (an ad with a clip shows, or a panel with a clip opens), not before. One decoder per open file.
+// sound stream decoded whole (or only measured). The decoding itself is libvpx's and libopus's, in a module
+// loaded when the first clip opens (an ad with a clip shows, or a panel with a clip opens), not before. One
+// decoder per open file.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -51,6 +53,8 @@ class VideoDecoder {
 
   // The whole sound track as 16-bit interleaved samples at `rate` Hz with `channels` channels.
   bool DecodeSound(int rate, int channels, std::vector<std::int16_t>& samples, std::string& error);
+  // How many frames DecodeSound would give (false where it would fail), without making them.
+  bool MeasureSound(int rate, int channels, std::size_t& frames, std::string& error);
 
   // Non-zero when the pictures stay with the decoder (the browser's video element); see VideoDecoderBackend.
   std::uint32_t externalPicture() const;

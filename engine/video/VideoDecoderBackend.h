@@ -2,6 +2,7 @@
 // What a video decoding library provides to VideoDecoder. The libvpx one lives in a module of its own
 // (engine/video/vpx) so that the codec libraries are only linked when a clip is first opened; the module
 // exports one function, kCreateVideoDecoderSymbol, of type CreateVideoDecoderFn.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,13 @@ class VideoDecoderBackend {
   virtual bool ConvertShown(int width, int height, std::vector<std::uint8_t>& rgba, std::string& error) = 0;
   virtual bool Rewind(std::string& error) = 0;
   virtual bool DecodeSound(int rate, int channels, std::vector<std::int16_t>& samples, std::string& error) = 0;
+  // The frame count DecodeSound would give, with its refusals, for a sound that will not be heard.
+  virtual bool MeasureSound(int rate, int channels, std::size_t& frames, std::string& error) {
+    std::vector<std::int16_t> samples;
+    const bool decoded = DecodeSound(rate, channels, samples, error);
+    frames = decoded ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    return decoded;
+  }
 
   // A backend whose clip plays by itself (a browser's video element) keeps its pictures where they are
   // decoded: externalPicture() names the shown one for UiTextureRegistry::ShowExternal, and ConvertShown is

@@ -74,6 +74,8 @@ void VideoPlayer::SetClip(std::string assetName) {
 
 void VideoPlayer::Close() {
   StopSound();
+  // The last picture outlives its decoder (another clip is about to open).
+  ConvertPicture();
   decoder_.reset();
   sound_.reset();
   soundTried_ = false;
@@ -134,16 +136,28 @@ void VideoPlayer::SetVolume(float volume) {
 }
 
 bool VideoPlayer::PrepareSound() {
+  const bool heard = Context::Current().Get<AudioSystem>().mayHaveDevice();
+  // A sound measured while there was no device is decoded once there is one (the sound restarted with one).
+  if (sound_ && sound_->unheard() && heard) {
+    sound_.reset();
+    soundTried_ = false;
+  }
   if (sound_) return true;
   if (soundTried_ || !decoder_ || !decoder_->hasSound()) return false;
   soundTried_ = true;
-  std::vector<std::int16_t> samples;
   std::string error;
-  if (!decoder_->DecodeSound(kSoundRate, kSoundChannels, samples, error)) {
-    Log::Warning(Where() + ": the sound of \"" + clipName_ + "\" cannot be played: " + error);
-    return false;
+  if (heard) {
+    std::vector<std::int16_t> samples;
+    if (decoder_->DecodeSound(kSoundRate, kSoundChannels, samples, error)) {
+      sound_ = AudioClip::FromPcm(clipName_, std::move(samples), kSoundRate, kSoundChannels, error);
+    }
+  } else {
+    // Nobody will hear it: its length plays on the clock as the decoded sound would.
+    std::size_t frames = 0;
+    if (decoder_->MeasureSound(kSoundRate, kSoundChannels, frames, error)) {
+      sound_ = AudioClip::Unheard(clipName_, frames, kSoundRate, kSoundChannels, error);
+    }
   }
-  sound_ = AudioClip::FromPcm(clipName_, std::move(samples), kSoundRate, kSoundChannels, error);
   if (!sound_) Log::Warning(Where() + ": the sound of \"" + clipName_ + "\" cannot be played: " + error);
   return sound_ != nullptr;
 }
@@ -226,7 +240,11 @@ void VideoPlayer::Update() {
 }
 
 void VideoPlayer::OnDisable() { Stop(); }
-void VideoPlayer::OnDestroy() { Close(); }
+void VideoPlayer::OnDestroy() {
+  // Nobody looks at a destroyed player's picture.
+  pictureStale_ = false;
+  Close();
+}
 
 // ------------------------------------------------------------------ decoding
 
@@ -342,15 +360,34 @@ void VideoPlayer::WritePicture() {
     if (target) registry.ShowExternal(targetTexture_, external);
     return;
   }
-  std::string error;
-  if (!decoder_->ConvertShown(w, h, picture_.rgba, error)) {
-    Fail("cannot convert a picture of \"" + clipName_ + "\": " + error);
+  if (w <= 0 || h <= 0 || w > VideoDecoder::kMaxSide || h > VideoDecoder::kMaxSide) {
+    Fail("cannot convert a picture of \"" + clipName_ + "\": unsupported output size");
     return;
   }
   picture_.width = w;
   picture_.height = h;
   ++picture_.version;
-  if (target) registry.Update(targetTexture_, w, h, picture_.rgba);
+  pictureStale_ = true;
+  if (target && registry.drawn()) {
+    ConvertPicture();
+    registry.Update(targetTexture_, w, h, picture_.rgba);
+  }
+}
+
+void VideoPlayer::ConvertPicture() const {
+  if (!pictureStale_ || !decoder_) return;
+  pictureStale_ = false;
+  std::string error;
+  // The size was checked when the picture showed, and the decoder keeps its shown picture until the next one:
+  // this converts what an immediate conversion would have.
+  if (!decoder_->ConvertShown(picture_.width, picture_.height, picture_.rgba, error)) {
+    Log::Error(Where() + ": cannot convert a picture of \"" + clipName_ + "\": " + error);
+  }
+}
+
+const VideoFrame& VideoPlayer::currentFrame() const {
+  ConvertPicture();
+  return picture_;
 }
 
 }  // namespace wc

@@ -10,7 +10,11 @@
 // showing that texture shows the video. Without one, currentFrame() holds the frame at the clip's size.
 // On the web the browser's video element decodes: its pictures go to the texture without passing through
 // memory (UiTextureRegistry::ShowExternal), so currentFrame() only counts them there.
-// Headless runs decode and advance exactly the same way.
+// A picture becomes RGBA only where it is looked at: in the target texture while something draws the
+// registry's textures, and in currentFrame() when that is asked for. A run without a display still decodes
+// every picture (a damaged stream stops at the same point) and keeps the same clock, loops and events, but
+// converts none; nor does a clip's sound get decoded where no sound device will play it (its length still
+// plays on the clock).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,7 +79,8 @@ class VideoPlayer : public Behaviour {
   // The ui::UiTextureRegistry id frames are written to; 0 (the default) writes none.
   std::uint32_t targetTexture() const { return targetTexture_; }
   void SetTargetTexture(std::uint32_t registryId);
-  const VideoFrame& currentFrame() const { return picture_; }
+  // The picture last shown, at the target texture's size (the clip's own without one).
+  const VideoFrame& currentFrame() const;
 
   bool isAudioPlaying() const;
 
@@ -99,6 +104,8 @@ class VideoPlayer : public Behaviour {
   bool PresentDue();
   bool ReachEnd();
   void WritePicture();
+  // Converts the shown picture into picture_ if it was not yet (see currentFrame).
+  void ConvertPicture() const;
   void Fail(const std::string& what);
   std::string Where() const;
 
@@ -123,7 +130,9 @@ class VideoPlayer : public Behaviour {
   int loopCount_ = 0;
 
   std::uint32_t targetTexture_ = 0;
-  VideoFrame picture_;
+  // Its size and version follow every shown picture; its pixels only once asked for (pictureStale_ until then).
+  mutable VideoFrame picture_;
+  mutable bool pictureStale_ = false;
 
   std::shared_ptr<AudioClip> sound_;
   bool soundTried_ = false;

@@ -67,6 +67,12 @@ std::vector<float> Remix(const std::vector<float>& in, int from, int to) {
   return out;
 }
 
+// Frames Resample makes of `inFrames`.
+std::size_t ResampledFrames(std::size_t inFrames, int fromRate, int toRate) {
+  if (fromRate == toRate) return inFrames;
+  return static_cast<std::size_t>(std::llround(static_cast<double>(inFrames) * (static_cast<double>(toRate) / fromRate)));
+}
+
 // Windowed-sinc resampling of interleaved float frames. The rates' ratio is a fraction toRate/fromRate = L/M in
 // lowest terms, so output frame n sits at input position n*M/L, whose fractional part takes one of L values:
 // the filter is worked out once per value (a polyphase table), not once per output frame.
@@ -76,7 +82,7 @@ std::vector<float> Resample(const std::vector<float>& in, int channels, int from
   const std::int64_t L = toRate / g, M = fromRate / g;
   const std::size_t inFrames = in.size() / static_cast<std::size_t>(channels);
   const double ratio = static_cast<double>(toRate) / fromRate;
-  const auto outFrames = static_cast<std::size_t>(std::llround(static_cast<double>(inFrames) * ratio));
+  const std::size_t outFrames = ResampledFrames(inFrames, fromRate, toRate);
   const double cutoff = std::min(1.0, ratio);  // below the lower rate's Nyquist frequency
   const double halfWidth = kResampleHalfTaps / cutoff;
   const int reach = static_cast<int>(std::ceil(halfWidth));
@@ -127,9 +133,29 @@ std::vector<float> Resample(const std::vector<float>& in, int channels, int from
 
 bool IsOpusTrack(const WebmTrack& track) { return track.codec == "A_OPUS"; }
 
-bool DecodeOpusTrack(const WebmFile& file, int rate, int channels, double maxSeconds, std::vector<std::int16_t>& samples,
-                     std::string& error) {
-  samples.clear();
+namespace {
+
+// The frames opus_decode_float gives for one packet, or its error, without decoding it: the decoder parses
+// the packet (the same opus_packet_parse), refuses one longer than its buffer, and then makes exactly the
+// samples the packet's table of contents says; an empty packet is concealment, as long as the buffer.
+int PacketFrames(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return kMaxFrameSamples;
+  unsigned char toc = 0;
+  const unsigned char* frames[48];
+  opus_int16 sizes[48];
+  int payloadOffset = 0;
+  const int count = opus_packet_parse(data, static_cast<opus_int32>(size), &toc, frames, sizes, &payloadOffset);
+  if (count < 0) return count;
+  const int samples = count * opus_packet_get_samples_per_frame(data, kOpusRate);
+  return samples > kMaxFrameSamples ? OPUS_BUFFER_TOO_SMALL : samples;
+}
+
+// The track's sound at 48 kHz in its own channels, pre-skip and trailing discards gone, cut to `maxSeconds`:
+// decoded into `pcm`, or with `pcm` null only counted (`frames`), packet by packet as the decoder would take
+// them, so a damaged packet is dropped, and a damaged track refused, exactly as when decoding.
+bool DecodeAtOpusRate(const WebmFile& file, int rate, int channels, double maxSeconds, OpusHead& head,
+                      std::vector<float>* pcm, std::size_t& frames, std::string& error) {
+  frames = 0;
   if (!file.hasSound || !IsOpusTrack(file.sound)) {
     error = "no sound stream";
     return false;
@@ -138,7 +164,6 @@ bool DecodeOpusTrack(const WebmFile& file, int rate, int channels, double maxSec
     error = "unsupported output layout " + std::to_string(rate) + " Hz x " + std::to_string(channels);
     return false;
   }
-  OpusHead head;
   if (!ParseHead(file.sound, head, error)) return false;
   int rc = OPUS_OK;
   std::unique_ptr<OpusDecoder, DecoderFree> decoder(opus_decoder_create(kOpusRate, head.channels, &rc));
@@ -149,13 +174,15 @@ bool DecodeOpusTrack(const WebmFile& file, int rate, int channels, double maxSec
   if (head.gainQ8 != 0) opus_decoder_ctl(decoder.get(), OPUS_SET_GAIN(head.gainQ8));
 
   const std::size_t maxFrames = static_cast<std::size_t>(maxSeconds * kOpusRate) + static_cast<std::size_t>(head.preSkip);
-  std::vector<float> pcm;
-  std::vector<float> chunk(static_cast<std::size_t>(kMaxFrameSamples) * head.channels);
+  std::vector<float> chunk(pcm ? static_cast<std::size_t>(kMaxFrameSamples) * head.channels : 0);
+  std::size_t decoded = 0;  // frames kept so far, pre-skip included
   int badPackets = 0;
   for (const WebmPacket& packet : file.sound.packets) {
-    if (pcm.size() / head.channels >= maxFrames) break;
-    int got = opus_decode_float(decoder.get(), file.bytes.data() + packet.offset, static_cast<opus_int32>(packet.size),
-                                chunk.data(), kMaxFrameSamples, 0);
+    if (decoded >= maxFrames) break;
+    const std::uint8_t* data = file.bytes.data() + packet.offset;
+    int got = pcm ? opus_decode_float(decoder.get(), data, static_cast<opus_int32>(packet.size), chunk.data(),
+                                      kMaxFrameSamples, 0)
+                  : PacketFrames(data, packet.size);
     if (got < 0) {
       if (++badPackets > kMaxBadPackets) {
         error = std::string("too many damaged sound packets: ") + opus_strerror(got);
@@ -169,20 +196,46 @@ bool DecodeOpusTrack(const WebmFile& file, int rate, int channels, double maxSec
       const auto drop = static_cast<std::size_t>(packet.discardNs * kOpusRate / 1000000000);
       keep -= std::min(keep, drop);
     }
-    pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(keep * head.channels));
+    decoded += keep;
+    if (pcm) pcm->insert(pcm->end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(keep * head.channels));
   }
-  const std::size_t skip = std::min(pcm.size(), static_cast<std::size_t>(head.preSkip) * head.channels);
-  pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(skip));
-  pcm.resize(std::min(pcm.size(), static_cast<std::size_t>(maxSeconds * kOpusRate) * head.channels));
-  if (pcm.empty()) {
+  const std::size_t skip = std::min(decoded, static_cast<std::size_t>(head.preSkip));
+  frames = std::min(decoded - skip, static_cast<std::size_t>(maxSeconds * kOpusRate));
+  if (pcm) {
+    pcm->erase(pcm->begin(), pcm->begin() + static_cast<std::ptrdiff_t>(skip * head.channels));
+    pcm->resize(frames * head.channels);
+  }
+  if (frames == 0) {
     error = "the sound stream holds no samples";
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeOpusTrack(const WebmFile& file, int rate, int channels, double maxSeconds, std::vector<std::int16_t>& samples,
+                     std::string& error) {
+  samples.clear();
+  OpusHead head;
+  std::vector<float> pcm;
+  std::size_t frames = 0;
+  if (!DecodeAtOpusRate(file, rate, channels, maxSeconds, head, &pcm, frames, error)) return false;
   std::vector<float> out = Resample(Remix(pcm, head.channels, channels), channels, kOpusRate, rate);
   samples.resize(out.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(out[i] * 32767.0f), -32768L, 32767L));
   }
+  return true;
+}
+
+bool MeasureOpusTrack(const WebmFile& file, int rate, int channels, double maxSeconds, std::size_t& frames,
+                      std::string& error) {
+  OpusHead head;
+  std::size_t opusFrames = 0;
+  frames = 0;
+  if (!DecodeAtOpusRate(file, rate, channels, maxSeconds, head, nullptr, opusFrames, error)) return false;
+  frames = ResampledFrames(opusFrames, kOpusRate, rate);
   return true;
 }
 

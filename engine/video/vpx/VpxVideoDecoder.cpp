@@ -49,6 +49,7 @@ class VpxVideoDecoder final : public VideoDecoderBackend {
   bool ConvertShown(int width, int height, std::vector<std::uint8_t>& rgba, std::string& error) override;
   bool Rewind(std::string& error) override;
   bool DecodeSound(int rate, int channels, std::vector<std::int16_t>& samples, std::string& error) override;
+  bool MeasureSound(int rate, int channels, std::size_t& frames, std::string& error) override;
 
  private:
   bool StartCodec(std::string& error);
@@ -215,6 +216,15 @@ bool VpxVideoDecoder::DecodeSound(int rate, int channels, std::vector<std::int16
     return false;
   }
   return DecodeOpusTrack(file_, rate, channels, kMaxSoundSeconds, samples, error);
+}
+
+bool VpxVideoDecoder::MeasureSound(int rate, int channels, std::size_t& frames, std::string& error) {
+  frames = 0;
+  if (!open_) {
+    error = "no file open";
+    return false;
+  }
+  return MeasureOpusTrack(file_, rate, channels, kMaxSoundSeconds, frames, error);
 }
 
 }  // namespace wc

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/SceneManager.h"
+#include "engine/scene_io/SceneFiles.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {
@@ -167,6 +174,32 @@ TEST_F(SceneFilesTest, AHierarchyTooDeepForTheStackIsRefused) {
   world.AddScene("Deep", R"({"objects": [)" + deep + "]}");
   EXPECT_FALSE(world.Load("Deep"));
   EXPECT_TRUE(world.log().ContainsSubstring("objects nest deeper than 100 levels"));
+}
+
+// Scene files are parsed once and kept; one edited on disk (even to the same size) is read again.
+TEST_F(SceneFilesTest, ASceneFileEditedOnDiskIsReadAgain) {
+  const auto dir = std::filesystem::temp_directory_path() / ("wc_scene_edit_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  const auto file = dir / "scenes" / "Pond.json";
+  auto write = [&](const char* name, int secondsLater) {
+    std::ofstream(file) << R"({"objects": [{"name": ")" << name << R"("}]})";
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() +
+                                               std::chrono::seconds(secondsLater));
+  };
+  world.engine().SetSceneSource(std::make_shared<SceneFiles>(dir));
+  write("Fish", 0);
+  ASSERT_TRUE(world.Load("Pond"));
+  EXPECT_NE(world.Find("Fish"), nullptr);
+  ASSERT_TRUE(world.Load("Pond"));  // unchanged: the kept parse
+  EXPECT_NE(world.Find("Fish"), nullptr);
+  write("Frog", 5);  // the same size, a later time
+  ASSERT_TRUE(world.Load("Pond"));
+  EXPECT_EQ(world.Find("Fish"), nullptr);
+  EXPECT_NE(world.Find("Frog"), nullptr);
+  write("Heron", 5);  // the same time, another size
+  ASSERT_TRUE(world.Load("Pond"));
+  EXPECT_NE(world.Find("Heron"), nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SceneFilesTest, ShippedScenesLoad) {
