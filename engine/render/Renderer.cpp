@@ -31,6 +31,14 @@ bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder)
     driverIdentity += text ? text : "?";
     driverIdentity += '\n';
   }
+  {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = text ? text : "";
+    keepStillScenery = false;
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"}) {
+      if (name.find(software) != std::string::npos) keepStillScenery = true;
+    }
+  }
   // The sprite shaders also prove that this context compiles the renderer's GLSL; the lit variants are
   // built when a frame first draws with them.
   sprite.program = BuildProgram(shaders::kSpriteVertex, shaders::kSpriteFragment);
@@ -100,6 +108,14 @@ void Renderer::PrimeUiPipeline() {
   if (impl_->ready) impl_->PrimeUiPipeline();
 }
 const RenderStats& Renderer::lastFrameStats() const { return impl_->stats; }
+void Renderer::SetKeepsStillScenery(bool keep) {
+  if (!keep && impl_->ready) {
+    impl_->ForgetStillScenery();
+    impl_->scenery.camera = nullptr;
+  }
+  impl_->keepStillScenery = keep;
+}
+bool Renderer::keepsStillScenery() const { return impl_->keepStillScenery; }
 
 void Renderer::RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, const ui::UiDrawList* ui) {
   RenderFrame(engine, ViewRect{0, 0, pixelWidth, pixelHeight}, pixelWidth, pixelHeight, ui);
