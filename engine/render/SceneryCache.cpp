@@ -19,7 +19,7 @@ namespace {
 constexpr int kStillFrames = 2;
 // The kept draws must cover this much of the view, counted as the sum of their screen boxes, before a copy of
 // the whole view pays: on llvmpipe the colour copy costs about half of shading the view once with the toon look.
-constexpr float kWorthCopying = 0.75f;
+constexpr float kWorthCopying = 0.5f;
 
 bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
 
