@@ -3,7 +3,6 @@
 // and the kept picture is really used in the frames where nothing it holds has changed.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,9 +11,8 @@
 #include "engine/platform/Display.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene_io/ComponentRegistry.h"
+#include "tests/engine/render/OffscreenDisplay.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {
@@ -108,10 +106,7 @@ Frames Draw(Display& display, bool keep, const ViewRect& view) {
 class StillSceneryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
-    DisplayOptions options;
-    options.offscreen = true;
-    display = Display::Create(options);
+    display = OpenOffscreenDisplay();
     if (!display) GTEST_SKIP() << "no offscreen GL on this machine";
   }
   void TearDown() override {
