@@ -1,7 +1,8 @@
 // The still scenery: a screen camera's opaque draws that come out the same frame after frame (the backdrop, the
 // walls, the counter) are drawn once into a picture with its depth, and each pass starts from a copy of it
 // instead of a clear; only what moved is drawn over it, tested against the copied depth as against the draws
-// it stands for. The copy is exact (colour and depth as drawn), so the frame is the one the full pass draws.
+// it stands for. The copy is exact (colour and depth as drawn), so the frame is the one the full pass draws; only
+// a moving surface at exactly the depth of a kept one now always wins that tie (drawn after it, depth test LEQUAL).
 #include <algorithm>
 #include <cstring>
 
@@ -92,7 +93,7 @@ void Renderer::Impl::ForgetStillScenery() {
 
 bool Renderer::Impl::CopyStillScenery(const Camera& cam, Color background, int w, int h) {
   SceneryCache& s = scenery;
-  if (s.refused) return false;
+  if (s.refused || w <= 0 || h <= 0) return false;
   const PassKey key{pass.viewProj, pass.cameraPosition, pass.toLight, pass.lightColor, pass.ambient, background, w, h};
   if (s.camera != &cam) {
     s.camera = &cam;
