@@ -11,6 +11,18 @@
 #include "engine/render/Shaders.h"
 
 namespace wc {
+namespace {
+
+// Mesa's and Chromium's software rasterisers, by the renderer names they give.
+bool ShadesInSoftware(const char* renderer) {
+  const std::string name = renderer ? renderer : "";
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"}) {
+    if (name.find(software) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder) {
   gles = !gl::IsDesktop();
@@ -31,14 +43,7 @@ bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder)
     driverIdentity += text ? text : "?";
     driverIdentity += '\n';
   }
-  {
-    const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string name = text ? text : "";
-    keepStillScenery = false;
-    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"}) {
-      if (name.find(software) != std::string::npos) keepStillScenery = true;
-    }
-  }
+  keepStillScenery = ShadesInSoftware(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   // The sprite shaders also prove that this context compiles the renderer's GLSL; the lit variants are
   // built when a frame first draws with them.
   sprite.program = BuildProgram(shaders::kSpriteVertex, shaders::kSpriteFragment);
