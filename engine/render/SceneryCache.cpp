@@ -63,7 +63,8 @@ float ViewShare(const Matrix4x4& viewProj, const Matrix4x4& model, const Bounds&
 }
 
 // The depth format of the screen's own buffer: a depth copy needs the same on both sides. 0 when unknown.
-GLenum ScreenDepthFormat() {
+// (An X11 window on llvmpipe has a 32-bit normalised one, a format only desktop OpenGL has.)
+GLenum ScreenDepthFormat(bool desktop) {
   GLint depthBits = 0, stencilBits = 0, type = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
@@ -76,6 +77,9 @@ GLenum ScreenDepthFormat() {
   if (depthBits == 16 && !stencil) return GL_DEPTH_COMPONENT16;
   if (depthBits == 24) return stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
   if (depthBits == 32 && type == GL_FLOAT) return stencil ? GL_DEPTH32F_STENCIL8 : GL_DEPTH_COMPONENT32F;
+#ifndef __EMSCRIPTEN__
+  if (depthBits == 32 && !stencil && desktop) return GL_DEPTH_COMPONENT32;
+#endif
   return 0;
 }
 
@@ -151,7 +155,7 @@ bool Renderer::Impl::CopyStillScenery(const Camera& cam, Color background, int w
     }
     if (s.width != w || s.height != h || !s.fbo) {
       ForgetStillScenery();
-      const GLenum depthFormat = ScreenDepthFormat();
+      const GLenum depthFormat = ScreenDepthFormat(!gles);
       if (depthFormat == 0) {
         s.refused = true;
         Log::Warning("The screen's depth buffer cannot be copied into; every frame draws its whole scene");
