@@ -1,4 +1,5 @@
-// Writes PNGs of the benchmark scene and of the Preview scene after a fixed number of virtual-clock frames and,
+// Writes PNGs of the benchmark scene and of the Preview scene after a fixed number of virtual-clock frames (each
+// one drawn) and,
 // given a folder of earlier captures, says how many pixels differ and by how much, so two builds of the
 // renderer can be compared pixel by pixel:
 //   SDL_VIDEODRIVER=offscreen WC_ASSET_DIR=assets build/<dir>/bench/render/render_capture OUT_DIR [FRAMES [REF_DIR]]
@@ -28,9 +29,13 @@ bool Capture(wc::Display& display, const std::string& scene, const std::string& 
   wc::testing::TestWorld world;
   if (!json.empty()) world.AddScene(scene, json);
   if (!world.Load(scene)) return false;
-  world.Step(frames);
   int w = display.pixelWidth(), h = display.pixelHeight();
-  display.renderer().RenderFrame(world.engine(), w, h, nullptr);
+  // Every frame drawn, as the game draws them: the last one is drawn over what the renderer kept from the
+  // frames before (the still scenery), and must come out as a first frame would.
+  for (int i = 0; i < frames; ++i) {
+    world.Step();
+    display.renderer().RenderFrame(world.engine(), w, h, nullptr);
+  }
   return wc::WriteScreenshotPng(file, w, h, display.renderer().ReadPixels(w, h));
 }
 

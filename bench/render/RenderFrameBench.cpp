@@ -69,7 +69,13 @@ void BM_OffscreenFrame540x960(benchmark::State& state) {
   int w = display->pixelWidth(), h = display->pixelHeight();
   auto& renderer = display->renderer();
   world.Step(2);
-  renderer.RenderFrame(world.engine(), w, h, nullptr);
+  // A few frames first: the driver builds its pipelines, and the renderer keeps what stays still, before the
+  // steady frames are timed.
+  for (int i = 0; i < 4; ++i) {
+    world.Step();
+    renderer.RenderFrame(world.engine(), w, h, nullptr);
+    benchmark::DoNotOptimize(renderer.ReadPixels(1, 1));
+  }
   long long stepAllocations = 0, renderAllocations = 0, frames = 0;
   for (auto _ : state) {
     const long long before = allocations.load(std::memory_order_relaxed);
@@ -89,6 +95,7 @@ void BM_OffscreenFrame540x960(benchmark::State& state) {
   }
   state.counters["draw_calls"] = renderer.lastFrameStats().drawCalls;
   state.counters["triangles"] = renderer.lastFrameStats().triangles;
+  state.counters["kept_draws"] = renderer.lastFrameStats().keptDraws;
 }
 // Real time: the rasteriser works on its own threads, so the calling thread's CPU time says little.
 BENCHMARK(BM_OffscreenFrame540x960)->Unit(benchmark::kMillisecond)->UseRealTime();

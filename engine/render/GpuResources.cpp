@@ -72,6 +72,7 @@ GpuMesh* Renderer::Impl::Upload(const std::shared_ptr<const Mesh>& mesh) {
   }
   g.source = mesh;
   g.version = mesh->version();
+  g.bounds = mesh->ComputeBounds();
   // Only the attributes the mesh has: a missing colour is never read (the draw says so), a missing uv reads
   // the attribute's default (0, 0), as the zero-filled copy it replaces did.
   const bool hasColors = !mesh->colors.empty(), hasUvs = !mesh->uvs.empty();

@@ -11,6 +11,18 @@
 #include "engine/render/Shaders.h"
 
 namespace wc {
+namespace {
+
+// Mesa's and Chromium's software rasterisers, by the renderer names they give.
+bool ShadesInSoftware(const char* renderer) {
+  const std::string name = renderer ? renderer : "";
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"}) {
+    if (name.find(software) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder) {
   gles = !gl::IsDesktop();
@@ -34,6 +46,7 @@ bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder)
     driverIdentity += text ? text : "?";
     driverIdentity += '\n';
   }
+  keepStillScenery = ShadesInSoftware(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   // The sprite shaders also prove that this context compiles the renderer's GLSL; the lit variants are
   // built when a frame first draws with them.
   sprite.program = BuildProgram(shaders::kSpriteVertex, shaders::kSpriteFragment);
@@ -103,6 +116,14 @@ void Renderer::PrimeUiPipeline() {
   if (impl_->ready) impl_->PrimeUiPipeline();
 }
 const RenderStats& Renderer::lastFrameStats() const { return impl_->stats; }
+void Renderer::SetKeepsStillScenery(bool keep) {
+  if (!keep && impl_->ready) {
+    impl_->ForgetStillScenery();
+    impl_->scenery.camera = nullptr;
+  }
+  impl_->keepStillScenery = keep;
+}
+bool Renderer::keepsStillScenery() const { return impl_->keepStillScenery; }
 
 void Renderer::RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, const ui::UiDrawList* ui) {
   RenderFrame(engine, ViewRect{0, 0, pixelWidth, pixelHeight}, pixelWidth, pixelHeight, ui);

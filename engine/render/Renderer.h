@@ -22,6 +22,7 @@ struct RenderStats {
   int drawCalls = 0;
   int triangles = 0;
   int cameras = 0;
+  int keptDraws = 0;  // opaque draws that came from the kept picture of the still scenery instead
 };
 
 class Renderer {
@@ -39,6 +40,13 @@ class Renderer {
   // (a software rasteriser compiles each one to machine code, tens of milliseconds on a cold start) has then
   // built the first frame's; run where that work overlaps other start-up work. Safe before any frame.
   void PrimeUiPipeline();
+  // Whether a screen camera's opaque draws that stay unchanged are drawn once into a picture of their own and
+  // copied in at the start of its later passes (what moves is drawn over the copy; the frame is the same).
+  // On by default only where pixels are shaded in software (llvmpipe, softpipe, SwiftShader): there a copy of
+  // the screen costs about half of shading it once, while a GPU shades the scenery for less than the copy's
+  // memory traffic, and the picture takes two more screens of memory.
+  void SetKeepsStillScenery(bool keep);
+  bool keepsStillScenery() const;
   // Draws one frame into the default framebuffer of `pixelWidth` x `pixelHeight`. `ui` may be null.
   void RenderFrame(Engine& engine, int pixelWidth, int pixelHeight, const ui::UiDrawList* ui);
   // The same into `view` of a larger framebuffer; the rest of it is cleared as bars.

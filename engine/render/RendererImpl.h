@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Math.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/Material.h"
@@ -40,6 +41,7 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
   GLenum indexType = GL_UNSIGNED_INT;
+  Bounds bounds;  // of the positions, in the mesh's own space
 };
 
 // One compiled variant of the lit shaders, with its uniform locations and the values last given to the ones
@@ -74,6 +76,44 @@ struct DrawItem {
   const MeshRenderer* renderer;
   Matrix4x4 model;
   float viewDepth;
+  bool kept = false;  // already in the picture, copied in from the still scenery (SceneryCache.cpp)
+};
+
+// An opaque draw as a camera pass made it: everything its pixels depend on, so two frames' can be compared.
+struct StillDraw {
+  const MeshRenderer* renderer = nullptr;
+  Matrix4x4 model;
+  Color baseColor;
+  GLuint texture = 0;
+  int shading = 0;
+  bool vertexColors = false;
+  std::uint64_t mesh = 0, meshVersion = 0;
+  int stillFrames = 0;  // frames in a row it has been drawn just so
+};
+
+// What else a camera pass's opaque picture depends on.
+struct PassKey {
+  Matrix4x4 viewProj;
+  Vector3 cameraPosition, toLight, lightColor, ambient;
+  Color background;
+  int width = 0, height = 0;
+};
+
+// The opaque draws of a screen camera that stay as they were, drawn once into a picture of their own (colour
+// and depth) and copied into the screen at the start of each pass while they and the camera stay put; what
+// moves is drawn over them as before. A software rasteriser copies a screen far faster than it shades one.
+struct SceneryCache {
+  GLuint fbo = 0, colour = 0, depth = 0;
+  int width = 0, height = 0;
+  bool refused = false;  // the driver would not copy it to the screen: every pass draws everything
+  bool checked = false;  // the first copy was checked for an error
+  const Camera* camera = nullptr;  // the pass the lists below follow
+  PassKey pass;
+  int passStillFrames = 0;
+  std::vector<StillDraw> seen, seeing;  // the pass's opaque draws, last frame's and this frame's, by renderer
+  bool holds = false;                   // the picture holds `held` as drawn with `heldPass`
+  PassKey heldPass;
+  std::vector<StillDraw> held;  // by renderer
 };
 
 // A scene list entry with its place in the scenes' order (see Collect).
@@ -186,6 +226,16 @@ struct Renderer::Impl {
 
   void DrawMesh(const DrawItem& item);
   void DrawSprites(Camera& cam, const Matrix4x4& viewProj);
+
+  // ------------------------------------------------------------ the still scenery (SceneryCache.cpp)
+
+  SceneryCache scenery;
+  bool keepStillScenery = false;  // see Renderer::SetKeepsStillScenery
+  // For a screen camera that clears to `background`, with `pass` and `opaque` made: brings the kept picture up
+  // to date if it can, copies it into the view of `w` x `h` (bound, viewport set) and marks the opaque draws it
+  // holds `kept`. False when the pass is to be cleared and drawn whole.
+  bool CopyStillScenery(const Camera& cam, Color background, int w, int h);
+  void ForgetStillScenery();
 
   // ------------------------------------------------------------ the UI pass (UiPass.cpp)
 

@@ -92,21 +92,6 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  if (toTexture) {
-    glViewport(0, 0, w, h);
-  } else {
-    ScreenViewport(w, h, true);
-  }
-  glDepthMask(GL_TRUE);
-  if (cam.clearFlags == CameraClearFlags::SolidColor) {
-    Color bg = cam.backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else if (cam.clearFlags == CameraClearFlags::Depth) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
-  glDisable(GL_SCISSOR_TEST);
-
   Matrix4x4 proj = cam.projectionMatrix();
   // Pictures in render textures keep their top row first, like every other texture the UI samples.
   if (toTexture) {
@@ -132,14 +117,6 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   StableSort(transparent, [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
   StableSort(over, [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  // Meshes are wound clockwise from the front in the left-handed world; a flipped picture flips that.
-  glFrontFace(toTexture ? GL_CCW : GL_CW);
-  glDisable(GL_BLEND);
-
   ++cameraPass;
   pass.viewProj = viewProj;
   pass.time = time;
@@ -150,9 +127,41 @@ void Renderer::Impl::DrawCamera(Camera& cam, int fbWidth, int fbHeight, float ti
   pass.lightColor = {lc.r * li, lc.g * li, lc.b * li};
   Color amb = light ? light->ambientColor : Color{0.45f, 0.47f, 0.55f, 1};
   pass.ambient = {amb.r, amb.g, amb.b};
-  glActiveTexture(GL_TEXTURE0);
 
-  for (const DrawItem& item : opaque) DrawMesh(item);
+  if (toTexture) {
+    glViewport(0, 0, w, h);
+  } else {
+    ScreenViewport(w, h, true);
+  }
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Meshes are wound clockwise from the front in the left-handed world; a flipped picture flips that.
+  glFrontFace(toTexture ? GL_CCW : GL_CW);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  Color bg = cam.backgroundColor;
+  bg.a = 1;
+  // A screen pass that clears may start from the kept picture of what stayed still instead.
+  const bool copied = !toTexture && keepStillScenery && cam.clearFlags == CameraClearFlags::SolidColor &&
+                      CopyStillScenery(cam, bg, w, h);
+  if (!copied && cam.clearFlags == CameraClearFlags::SolidColor) {
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (cam.clearFlags == CameraClearFlags::Depth) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+
+  for (const DrawItem& item : opaque) {
+    if (item.kept) {
+      ++stats.keptDraws;
+    } else {
+      DrawMesh(item);
+    }
+  }
   if (!transparent.empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -12,6 +12,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene_io/ComponentRegistry.h"
+#include "tests/engine/render/OffscreenDisplay.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {
@@ -55,10 +56,7 @@ std::shared_ptr<Mesh> QuadAfterManyVertices() {
 class RenderPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRenderComponents(Context::Current().Get<ComponentRegistry>());
-    DisplayOptions options;
-    options.offscreen = true;
-    display = Display::Create(options);
+    display = OpenOffscreenDisplay();
     if (!display) GTEST_SKIP() << "no offscreen GL on this machine";
     world.AddScene("Paths", R"({"objects": [
       {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
