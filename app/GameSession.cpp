@@ -94,8 +94,8 @@ Prepared Prepare(const Settings& settings, const std::filesystem::path& dataDir,
     Context::Current().Remove<prefs::PrefsStore>();  // the store goes with this frame
     throw;
   }
-  // Beside the display's opening the first scene's models come for free; one after the other (no worker
-  // threads, as in a page) the scene's own load would only find them parsed twice over.
+  // On the worker, beside the first frame's pipeline build, the first scene's models come for free; one after
+  // the other (no worker threads, as in a page) the scene's own load would only find them parsed twice over.
   if (WorkQueue::DefaultMode() != WorkMode::MainLoop) PreloadSceneModels(Assets::Root(), firstScene);
   return prepared;
 }
@@ -315,14 +315,12 @@ bool GameSession::Start() {
   p.traceOpened = true;
 
   // The save store, the services and the first scene's models need no display: they are made ready on a
-  // work queue while the display opens, which is most of the start-up. Without worker threads they are made
-  // once the first frame is on the screen (or, without a picture, once the display would have opened).
+  // work queue, started once the display is open: started before it, the worker's thread, files and
+  // allocations made the driver's loading a few milliseconds slower (two cores). After it they are made
+  // beside the first frame's pipeline build, before the second frame takes them. Without worker threads they are made once the first frame is on the screen (or, without a
+  // picture, once the display would have opened).
   p.dataDir = dataDir;
   p.firstScene = options.scene.empty() ? p.settings.GetString("engine.first_scene") : options.scene;
-  if (WorkQueue::DefaultMode() == WorkMode::Threaded) {
-    p.preparing = std::make_unique<WorkQueue>("start-up");
-    p.preparing->Post([&p] { p.PrepareNow(); });
-  }
 
   // --- display (picture): a window, or an offscreen surface when only screenshots are asked for headless.
   if (!options.headless || options.screenshotDir) {
@@ -341,6 +339,10 @@ bool GameSession::Start() {
     if (!p.display && !options.headless) Log::Warning("No display could be opened; running headless.");
   }
   // --- end display
+  if (WorkQueue::DefaultMode() == WorkMode::Threaded) {
+    p.preparing = std::make_unique<WorkQueue>("start-up");
+    p.preparing->Post([&p] { p.PrepareNow(); });
+  }
 
   if (p.display) {
     // The first scene's own objects read no saved value and need no service: the player sees them while the

@@ -88,7 +88,7 @@ endfunction()
 
 # Implementations of the header-only libraries that the desktop takes from shared libraries (stb, tinygltf,
 # toml++), compiled once.
-add_library(wc_web_third_party STATIC ${CMAKE_CURRENT_LIST_DIR}/web/ThirdPartyParts.cpp)
+add_library(wc_web_third_party STATIC ${CMAKE_CURRENT_LIST_DIR}/ThirdPartyParts.cpp)
 target_include_directories(wc_web_third_party SYSTEM PRIVATE ${wc_web_includes} ${wc_web_stb})
 target_compile_definitions(wc_web_third_party PRIVATE TOML_HEADER_ONLY=0)
 

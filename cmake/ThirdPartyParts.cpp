@@ -1,5 +1,5 @@
-// The compiled halves of header-only libraries, which the desktop takes from Debian's shared libraries
-// (libstb, libtinygltf, libtomlplusplus) and the web build compiles here once.
+// The compiled halves of the header-only libraries (stb_image, stb_image_write, tinygltf, toml++), built once
+// into the program rather than loaded from shared libraries (cmake/CompiledIn.cmake, cmake/Web.cmake).
 // tinygltf includes stb_image and stb_image_write itself, which brings their implementations along.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
