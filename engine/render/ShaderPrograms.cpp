@@ -33,6 +33,7 @@ GLuint Renderer::Impl::BuildProgram(const char* vs, const char* fs, const std::s
   const std::string vertexSource = header + vs, fragmentSource = header + fs;
   const std::string key = ProgramBinaryCache::KeyFor(driverIdentity, vertexSource + '\0' + fragmentSource);
   if (GLuint cached = LoadCachedProgram(key)) return cached;
+  compiledFromSource = true;
   std::string error;
   GLuint v = CompileStage(GL_VERTEX_SHADER, vertexSource, error);
   if (!v) {
