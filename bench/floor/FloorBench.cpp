@@ -328,7 +328,8 @@ int main(int argc, char** argv) {
     AddRow({"headless speed, the run's own clock", Of(ownSpeed), {}, {}, "game s/s", 0, ">= 500 game s/s", std::nullopt,
             500.0});
   }
-  // Each round plays the levels with the baseline build (if any), then this one, then runs the floor.
+  // Each round plays the levels with both builds, then runs the floor. The first build to meet a pipeline state
+  // compiles it into Mesa's cache, which the other then finds warm: the two take turns at going first.
   struct Levels {
     std::vector<double> peak, ratio, growth;
   };
@@ -352,8 +353,10 @@ int main(int argc, char** argv) {
   };
   if (!o.quick && o.levelRuns > 0) {
     for (int i = 0; i < o.levelRuns; ++i) {
-      if (!o.baseline.empty()) playLevels(o.baseline, i + 1, "baseline: ", baselineLevels);
+      const bool baselineFirst = !o.baseline.empty() && i % 2 == 0;
+      if (baselineFirst) playLevels(o.baseline, i + 1, "baseline: ", baselineLevels);
       playLevels(o.game, i + 1, "", levels);
+      if (!o.baseline.empty() && !baselineFirst) playLevels(o.baseline, i + 1, "baseline: ", baselineLevels);
       Run b = RunOnce({{o.bare, "--frames", "200"}, warmEnv, "", ""});
       levelFloor.push_back(b.peakMiB);
       if (!o.baseline.empty()) levelRatio(baselineLevels, b.peakMiB);
