@@ -19,7 +19,7 @@ endforeach()
 set(wc_web_include "${WC_WEB_PREFIX}/include")
 set(wc_web_lib "${WC_WEB_PREFIX}/lib")
 foreach(needed include/SDL2/SDL.h include/sqlite3.h include/bullet/btBulletDynamicsCommon.h include/freetype2/ft2build.h
-               lib/libSDL2.a lib/libSDL2_mixer.a lib/libBulletDynamics.a lib/libfreetype.a lib/libsqlite3.a)
+               lib/libSDL2.a lib/libBulletDynamics.a lib/libfreetype.a lib/libsqlite3.a)
   if(NOT EXISTS "${WC_WEB_PREFIX}/${needed}")
     message(FATAL_ERROR "The web libraries are missing (${WC_WEB_PREFIX}/${needed}): run tools/web/deps first, "
                         "or point WC_WEB_PREFIX at a prefix that holds them")
@@ -97,7 +97,6 @@ if(WC_WEB_THREADS)
   set_target_properties(Threads::Threads PROPERTIES INTERFACE_LINK_LIBRARIES -pthread)
 endif()
 wc_web_target(SDL2::SDL2 LIBS libSDL2.a INCLUDES "${wc_web_include}/SDL2")
-wc_web_target(SDL2_mixer::SDL2_mixer LIBS libSDL2_mixer.a INCLUDES "${wc_web_include}/SDL2" LINK SDL2::SDL2)
 wc_web_target(SQLite::SQLite3 LIBS libsqlite3.a)
 wc_web_target(Freetype::Freetype LIBS libfreetype.a INCLUDES "${wc_web_include}/freetype2")
 wc_web_target(nlohmann_json::nlohmann_json)
@@ -112,7 +111,7 @@ set(BULLET_LIBRARIES "${wc_web_lib}/libBulletDynamics.a" "${wc_web_lib}/libBulle
 
 # find_package(<name>) finds these stand-ins first; the targets above are what they stand for.
 set(wc_web_find "${CMAKE_BINARY_DIR}/web-find")
-foreach(package Threads SDL2 SDL2_mixer SQLite3 Freetype nlohmann_json fmt spdlog CLI11 TinyGLTF Bullet)
+foreach(package Threads SDL2 SQLite3 Freetype nlohmann_json fmt spdlog CLI11 TinyGLTF Bullet)
   file(CONFIGURE OUTPUT "${wc_web_find}/Find${package}.cmake"
        CONTENT "# Made by cmake/Web.cmake: the web build's ${package} is an imported target of that file.\nset(${package}_FOUND TRUE)\n")
 endforeach()

@@ -6,8 +6,9 @@
 //
 //   floor_bench --game BIN --bare BIN --render-bench BIN --assets DIR [--runs N] [--cores N | --cpus LIST]
 //               [--levels N] [--level-runs N] [--quick] [--headless-only] [--baseline BIN]
-// --baseline names another build of the game: its start-up and headless runs go in the same rounds (baseline,
-// game, floor), so two builds are compared under the same drift. --headless-only measures headless speed alone.
+// --baseline names another build of the game: its start-ups, peak memory and headless runs come in the same
+// rounds (baseline, game, floor), so two builds are compared under the same drift. --headless-only measures
+// headless speed alone.
 #include <sched.h>
 
 #include <algorithm>
@@ -287,7 +288,11 @@ int main(int argc, char** argv) {
            [&] {
              return Spawn{{o.game, "--scene", "GameScene", "--frames", "200", "--data-dir", warmData}, warmEnv, "", ""};
            },
-           [&] { return Spawn{{o.bare, "--frames", "200"}, warmEnv, "", ""}; }, peak, "MiB", 1, "<= 1.25x", 1.25);
+           [&] { return Spawn{{o.bare, "--frames", "200"}, warmEnv, "", ""}; }, peak, "MiB", 1, "<= 1.25x", 1.25,
+           o.baseline.empty() ? std::function<Spawn()>() : [&] {
+             return Spawn{{o.baseline, "--scene", "GameScene", "--frames", "200", "--data-dir", baselineData}, warmEnv,
+                          "", ""};
+           });
 
     // Its log lines share the output with the report, so the figures come through a file of their own.
     const std::string benchOut = TempDir("render") + "/frame.json";
@@ -338,28 +343,46 @@ int main(int argc, char** argv) {
     if (!o.baseline.empty()) add(own + " (baseline)", baseline.own);
     add(own, game.own);
   }
-  std::vector<double> levelGrowth;
-  if (!o.quick && !o.headlessOnly && o.levelRuns > 0) {
-    std::vector<double> g, f, ratio;
-    for (int i = 0; i < o.levelRuns; ++i) {
-      Run r = RunOnce({{o.game, "--autoplay", std::to_string(o.levels), "--seed", std::to_string(i + 1), "--data-dir",
-                        TempDir("levels")},
-                       warmEnv, "", "level_end:"});
-      Run b = RunOnce({{o.bare, "--frames", "200"}, warmEnv, "", ""});
-      double a = peak(r);
-      g.push_back(a);
-      f.push_back(b.peakMiB);
-      if (a > 0 && b.peakMiB > 0) ratio.push_back(a / b.peakMiB);
-      std::printf("  resident MiB at each level's end:");
-      for (double m : r.rssAtMarks) std::printf(" %.0f", m);
-      std::printf("\n");
-      if (r.rssAtMarks.size() > 5) {
-        double after5 = *std::max_element(r.rssAtMarks.begin() + 5, r.rssAtMarks.end());
-        levelGrowth.push_back(after5 - r.rssAtMarks[4]);
-      }
+  // Each round plays the levels with both builds, then runs the floor. The first build to meet a pipeline state
+  // compiles it into Mesa's cache, which the other then finds warm: the two take turns at going first.
+  struct Levels {
+    std::vector<double> peak, ratio, growth;
+  };
+  Levels levels, baselineLevels;
+  std::vector<double> levelFloor;
+  auto playLevels = [&](const std::string& game, int seed, const char* who, Levels& into) {
+    Run r = RunOnce({{game, "--autoplay", std::to_string(o.levels), "--seed", std::to_string(seed), "--data-dir",
+                      TempDir("levels")},
+                     warmEnv, "", "level_end:"});
+    into.peak.push_back(peak(r));
+    std::printf("  %sresident MiB at each level's end:", who);
+    for (double m : r.rssAtMarks) std::printf(" %.0f", m);
+    std::printf("\n");
+    if (r.rssAtMarks.size() > 5) {
+      double after5 = *std::max_element(r.rssAtMarks.begin() + 5, r.rssAtMarks.end());
+      into.growth.push_back(after5 - r.rssAtMarks[4]);
     }
-    AddRow({"peak memory, " + std::to_string(o.levels) + " rendered levels with ads", Of(g), Of(f), Of(ratio), "MiB", 1,
-            "<= 1.35x", 1.35, std::nullopt});
+  };
+  auto levelRatio = [](Levels& l, double floorMiB) {
+    if (l.peak.back() > 0 && floorMiB > 0) l.ratio.push_back(l.peak.back() / floorMiB);
+  };
+  if (!o.quick && !o.headlessOnly && o.levelRuns > 0) {
+    for (int i = 0; i < o.levelRuns; ++i) {
+      const bool baselineFirst = !o.baseline.empty() && i % 2 == 0;
+      if (baselineFirst) playLevels(o.baseline, i + 1, "baseline: ", baselineLevels);
+      playLevels(o.game, i + 1, "", levels);
+      if (!o.baseline.empty() && !baselineFirst) playLevels(o.baseline, i + 1, "baseline: ", baselineLevels);
+      Run b = RunOnce({{o.bare, "--frames", "200"}, warmEnv, "", ""});
+      levelFloor.push_back(b.peakMiB);
+      if (!o.baseline.empty()) levelRatio(baselineLevels, b.peakMiB);
+      levelRatio(levels, b.peakMiB);
+    }
+    const std::string figure = "peak memory, " + std::to_string(o.levels) + " rendered levels with ads";
+    if (!o.baseline.empty()) {
+      AddRow({figure + " (baseline)", Of(baselineLevels.peak), Of(levelFloor), Of(baselineLevels.ratio), "MiB", 1,
+              "<= 1.35x", 1.35, std::nullopt});
+    }
+    AddRow({figure, Of(levels.peak), Of(levelFloor), Of(levels.ratio), "MiB", 1, "<= 1.35x", 1.35, std::nullopt});
   }
 
   std::printf("\n%-46s | %-30s | %-30s | %-24s | %s\n", "figure (min / median / max)", "game", "floor (bare SDL2+GL)",
@@ -373,10 +396,10 @@ int main(int argc, char** argv) {
                 Cell(r.floor, r.unit.c_str(), r.decimals).c_str(), Cell(r.ratio, "x", 2).c_str(), r.target.c_str(),
                 verdict.c_str());
   }
-  if (!levelGrowth.empty()) {
-    Spread s = Of(levelGrowth);
-    std::printf("growth after level 5 (largest resident set after level 5 less the one at level 5): %s\n",
-                Cell(s, "MiB", 1).c_str());
+  for (const Levels* l : {&baselineLevels, &levels}) {
+    if (l->growth.empty()) continue;
+    std::printf("growth after level 5%s (largest resident set after level 5 less the one at level 5): %s\n",
+                l == &baselineLevels ? " (baseline)" : "", Cell(Of(l->growth), "MiB", 1).c_str());
   }
   std::error_code ec;
   for (const auto& d : scratch) fs::remove_all(d, ec);

@@ -3,45 +3,32 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 
 #include "engine/audio/AlsaErrors.h"
-#include "engine/audio/MixerApi.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/SoundDevice.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/WorkQueue.h"
-#include "engine/core/PluginLibrary.h"
 #include "engine/platform/SdlSubsystems.h"
 
 namespace wc {
-namespace {
 
-// Set once a device has opened; every mixer call below happens with a device open.
-const MixerApi* gMixer = nullptr;
-
-const MixerApi* LoadMixer(std::string& error) {
-  auto get = PluginLibrary::LoadFunction<GetMixerApiFn>(kMixerModule, kMixerApiSymbol, error);
-  return get ? get() : nullptr;
-}
-
-}  // namespace
-
-// The mixer's copy of a clip, in the open device's sample format.
+// A clip's samples in the open device's rate and channel count.
 struct AudioClip::DeviceCopy {
-  std::uint64_t deviceGeneration = 0;  // copies made for an earlier device are remade
-  std::vector<Uint8> buffer;           // Mix_QuickLoad_RAW does not own its samples
-  Mix_Chunk* chunk = nullptr;
+  std::weak_ptr<Mixer> mixer;  // the device's; a copy made for an earlier device is remade
+  std::vector<std::int16_t> samples;
+  std::size_t frames = 0;
 
   DeviceCopy() = default;
   DeviceCopy(const DeviceCopy&) = delete;
   DeviceCopy& operator=(const DeviceCopy&) = delete;
-  // Mix_FreeChunk halts every channel still playing the chunk before the buffer goes.
+  // The mixer stops reading the samples before they go.
   ~DeviceCopy() {
-    if (chunk) gMixer->FreeChunk(chunk);
+    if (auto m = mixer.lock()) m->HaltSamples(samples.data());
   }
 };
 
@@ -56,8 +43,7 @@ AudioClip::~AudioClip() = default;
 
 namespace {
 
-constexpr int kChannels = 32;
-std::uint64_t gDeviceGeneration = 0;
+constexpr int kChannels = Mixer::kVoices;
 
 // Asset names are relative paths inside the asset folder; anything else is refused, not resolved.
 bool IsPlainRelativeName(const std::string& name) {
@@ -71,7 +57,7 @@ bool IsPlainRelativeName(const std::string& name) {
 }
 
 int MixerVolume(float volume) {
-  return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+  return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * Mixer::kFullVolume + 0.5f);
 }
 
 // A page's audio belongs to its main thread, threads or not: there the device opens in a frame's share of the
@@ -136,7 +122,7 @@ void AudioSystem::PollOpening() {
   }
   if (!opening) return;
   opening_.reset();
-  FinishOpening(*opening);
+  FinishOpening(std::move(*opening));
 }
 
 // Touches no member: it may run on the opening thread while the game goes on.
@@ -150,40 +136,23 @@ AudioSystem::DeviceOpening AudioSystem::OpenDevice() {
     result.problem = SDL_GetError();
     return result;
   }
-  const MixerApi* mixer = gMixer ? gMixer : LoadMixer(result.problem);
-  if (!mixer) return result;
-  gMixer = mixer;
-  if (gMixer->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    // The subsystem stays up: quitting it waits on SDL's device-watch thread (about 0.1 s on a machine without
-    // sound), and a later Start finds it ready.
-    result.problem = SDL_GetError();
-    return result;
-  }
-  gMixer->QuerySpec(&result.rate, &result.format, &result.channels);
-  gMixer->AllocateChannels(kChannels);
-  // Silent until the game's mute setting is applied on its own thread.
-  gMixer->MasterVolume(0);
-  result.driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?";
-  result.open = true;
+  // On failure the subsystem stays up: quitting it waits on SDL's device-watch thread (about 0.1 s on a
+  // machine without sound), and a later Start finds it ready.
+  result.device = SoundDevice::Open(result.problem);
   return result;
 }
 
-void AudioSystem::FinishOpening(const DeviceOpening& opening) {
-  if (!opening.open) {
+void AudioSystem::FinishOpening(DeviceOpening opening) {
+  if (!opening.device) {
     if (!warnedNoDevice_) Log::Warning("Audio: no sound device (" + opening.problem + "); the game runs without sound");
     warnedNoDevice_ = true;
-    device_ = false;
     return;
   }
-  deviceRate_ = opening.rate;
-  deviceFormat_ = opening.format;
-  deviceChannels_ = opening.channels;
+  device_ = std::move(opening.device);
   channelOwner_.assign(kChannels, 0);
-  gMixer->MasterVolume(muted_ ? 0 : MIX_MAX_VOLUME);
-  ++gDeviceGeneration;
-  device_ = true;
-  Log::Info("Audio: " + opening.driver + " device, " + std::to_string(deviceRate_) + " Hz, " +
-            std::to_string(deviceChannels_) + " channels");
+  device_->mixer()->SetMasterVolume(muted_ ? 0 : Mixer::kFullVolume);
+  Log::Info("Audio: " + device_->driver() + " device, " + std::to_string(device_->rate()) + " Hz, " +
+            std::to_string(device_->channels()) + " channels");
 }
 
 void AudioSystem::Shutdown() {
@@ -193,37 +162,28 @@ void AudioSystem::Shutdown() {
     opener_.reset();
   }
   PollOpening();
-  if (device_) gMixer->HaltChannel(-1);
+  if (device_) device_->mixer()->Halt(-1);
   voices_.clear();
   for (auto& [name, clip] : clips_) clip->device_.reset();
   clips_.clear();
   // Without a device the subsystem is left to the process's end: quitting it waits on SDL's device-watch thread.
   if (device_) {
-    gMixer->CloseAudio();
+    device_.reset();
     QuitSdlSubsystem(SDL_INIT_AUDIO);
   }
   channelOwner_.clear();
-  device_ = false;
   started_ = false;
 }
 
 void AudioSystem::SetMuted(bool muted) {
   muted_ = muted;
-  if (device_) gMixer->MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+  if (device_) device_->mixer()->SetMasterVolume(muted ? 0 : Mixer::kFullVolume);
 }
 
 void AudioSystem::SetPaused(bool paused) {
   PollOpening();
-  if (!device_) return;
-  if (paused) {
-    gMixer->Pause(-1);
-  } else {
-    gMixer->Resume(-1);
-    // Voices paused on their own stay paused.
-    for (auto& [id, v] : voices_) {
-      if (v.paused && v.channel >= 0 && channelOwner_[static_cast<std::size_t>(v.channel)] == id) gMixer->Pause(v.channel);
-    }
-  }
+  // Voices paused on their own stay paused after it.
+  if (device_) device_->mixer()->SetAllPaused(paused);
 }
 
 std::shared_ptr<AudioClip> AudioSystem::LoadClip(const std::string& assetName, std::string& error) {
@@ -238,35 +198,37 @@ std::shared_ptr<AudioClip> AudioSystem::LoadClip(const std::string& assetName, s
 }
 
 bool AudioSystem::MakeDeviceCopy(AudioClip& clip) {
-  if (clip.device_ && clip.device_->deviceGeneration == gDeviceGeneration) return true;
+  const std::shared_ptr<Mixer>& mixer = device_->mixer();
+  if (clip.device_ && clip.device_->mixer.lock() == mixer) return true;
   clip.device_.reset();
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels()), clip.sampleRate(), deviceFormat_,
-                        static_cast<Uint8>(deviceChannels_), deviceRate_) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels()), clip.sampleRate(), AUDIO_S16SYS,
+                        static_cast<Uint8>(device_->channels()), device_->rate()) < 0) {
     Log::Error("Audio: cannot convert \"" + clip.name() + "\" for the device: " + SDL_GetError());
     return false;
   }
   auto copy = std::make_unique<AudioClip::DeviceCopy>();
-  const std::size_t inBytes = clip.samples().size() * sizeof(std::int16_t);
-  copy->buffer.resize(inBytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
-  std::memcpy(copy->buffer.data(), clip.samples().data(), inBytes);
-  std::size_t outBytes = inBytes;
+  const std::size_t inSamples = clip.samples().size();
+  copy->samples.resize(inSamples * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+  std::copy(clip.samples().begin(), clip.samples().end(), copy->samples.begin());
+  std::size_t outSamples = inSamples;
   if (cvt.needed) {
-    cvt.buf = copy->buffer.data();
-    cvt.len = static_cast<int>(inBytes);
+    cvt.buf = reinterpret_cast<Uint8*>(copy->samples.data());
+    cvt.len = static_cast<int>(inSamples * sizeof(std::int16_t));
     if (SDL_ConvertAudio(&cvt) < 0) {
       Log::Error("Audio: cannot convert \"" + clip.name() + "\" for the device: " + SDL_GetError());
       return false;
     }
-    outBytes = static_cast<std::size_t>(cvt.len_cvt);
+    outSamples = static_cast<std::size_t>(cvt.len_cvt) / sizeof(std::int16_t);
   }
-  copy->buffer.resize(outBytes);
-  copy->chunk = gMixer->QuickLoadRaw(copy->buffer.data(), static_cast<Uint32>(outBytes));
-  if (!copy->chunk) {
-    Log::Error("Audio: cannot hand \"" + clip.name() + "\" to the mixer: " + SDL_GetError());
+  copy->samples.resize(outSamples);
+  copy->samples.shrink_to_fit();
+  copy->frames = outSamples / static_cast<std::size_t>(device_->channels());
+  if (copy->frames == 0) {
+    Log::Error("Audio: \"" + clip.name() + "\" holds no sound at the device's rate");
     return false;
   }
-  copy->deviceGeneration = gDeviceGeneration;
+  copy->mixer = mixer;
   clip.device_ = std::move(copy);
   return true;
 }
@@ -276,7 +238,7 @@ void AudioSystem::ForgetFinished() {
     const Voice& v = entry.second;
     if (v.loop || v.paused) return false;
     if (v.channel >= 0) {
-      return channelOwner_[static_cast<std::size_t>(v.channel)] != entry.first || !gMixer->Playing(v.channel);
+      return channelOwner_[static_cast<std::size_t>(v.channel)] != entry.first || !device_->mixer()->Playing(v.channel);
     }
     return Now() - v.startTime >= v.clip->length();
   });
@@ -293,15 +255,15 @@ AudioSystem::VoiceId AudioSystem::Play(std::shared_ptr<AudioClip> clip, bool loo
   voice.startTime = Now();
   const VoiceId id = nextVoice_++;
   if (device_ && MakeDeviceCopy(*voice.clip)) {
-    Mix_Chunk* chunk = voice.clip->device_->chunk;
-    int channel = gMixer->PlayChannel(-1, chunk, loop ? -1 : 0);
+    Mixer& mixer = *device_->mixer();
+    const AudioClip::DeviceCopy& copy = *voice.clip->device_;
+    int channel = mixer.Play(-1, copy.samples.data(), copy.frames, loop, MixerVolume(voice.volume));
     if (channel < 0) {
       // Every channel is busy: the oldest sound gives way, as on a phone's mixer. Voice ids rise with
       // time, so the smallest id holding a channel started first.
       for (auto& [otherId, other] : voices_) {
         if (other.channel >= 0 && channelOwner_[static_cast<std::size_t>(other.channel)] == otherId) {
-          gMixer->HaltChannel(other.channel);
-          channel = gMixer->PlayChannel(other.channel, chunk, loop ? -1 : 0);
+          channel = mixer.Play(other.channel, copy.samples.data(), copy.frames, loop, MixerVolume(voice.volume));
           break;
         }
       }
@@ -309,10 +271,9 @@ AudioSystem::VoiceId AudioSystem::Play(std::shared_ptr<AudioClip> clip, bool loo
     if (channel >= 0 && channel < static_cast<int>(channelOwner_.size())) {
       if (VoiceId previous = channelOwner_[static_cast<std::size_t>(channel)]) voices_.erase(previous);
       channelOwner_[static_cast<std::size_t>(channel)] = id;
-      gMixer->Volume(channel, MixerVolume(voice.volume));
       voice.channel = channel;
     } else {
-      Log::Warning("Audio: no free channel for \"" + voice.clip->name() + "\": " + SDL_GetError());
+      Log::Warning("Audio: no free channel for \"" + voice.clip->name() + "\"");
     }
   }
   voices_.emplace(id, std::move(voice));
@@ -324,7 +285,7 @@ void AudioSystem::Stop(VoiceId id) {
   if (it == voices_.end()) return;
   int channel = it->second.channel;
   if (channel >= 0 && channelOwner_[static_cast<std::size_t>(channel)] == id) {
-    gMixer->HaltChannel(channel);
+    device_->mixer()->Halt(channel);
     channelOwner_[static_cast<std::size_t>(channel)] = 0;
   }
   voices_.erase(it);
@@ -336,7 +297,7 @@ void AudioSystem::SetVolume(VoiceId id, float volume) {
   it->second.volume = std::clamp(volume, 0.0f, 1.0f);
   int channel = it->second.channel;
   if (channel >= 0 && channelOwner_[static_cast<std::size_t>(channel)] == id) {
-    gMixer->Volume(channel, MixerVolume(it->second.volume));
+    device_->mixer()->SetVolume(channel, MixerVolume(it->second.volume));
   }
 }
 
@@ -351,11 +312,7 @@ void AudioSystem::SetVoicePaused(VoiceId id, bool paused) {
     v.startTime += Now() - v.pausedAt;
   }
   if (v.channel >= 0 && channelOwner_[static_cast<std::size_t>(v.channel)] == id) {
-    if (paused) {
-      gMixer->Pause(v.channel);
-    } else {
-      gMixer->Resume(v.channel);
-    }
+    device_->mixer()->SetPaused(v.channel, paused);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The sound output: one mixer device (SDL2_mixer) or none, a global mute, and the voices that play clips.
+// The sound output: one device with the game's mixer (engine/audio/Mixer.h) or none, a global mute, and the
+// voices that play clips.
 //
 // Without a device (headless runs, or no sound card) everything still works on the clock: a voice "plays"
 // for its clip's length, so game code and tests see the same isPlaying answers either way.
@@ -16,6 +17,7 @@
 
 namespace wc {
 
+class SoundDevice;
 class WorkQueue;
 
 class AudioSystem {
@@ -36,11 +38,11 @@ class AudioSystem {
   // need not wait for it. The opened device is taken up on the main thread. Until then, voices play silently
   // on the clock.
   void StartInBackground();
-  // Stops every voice, frees the mixer's copies of the clips and closes the device.
+  // Stops every voice, frees the device's copies of the clips and closes the device.
   void Shutdown();
   bool started() const { return started_; }
   // True once the device is open (after StartInBackground: once the opening has been seen to finish).
-  bool hasDevice() const { return device_; }
+  bool hasDevice() const { return device_ != nullptr; }
   // False once started with no device and none on its way (a headless run, a machine without sound): nothing
   // played from then on is heard, so a sound need not be decoded to play; its length keeps the clock.
   bool mayHaveDevice() const { return !started_ || device_ || opening_ != nullptr; }
@@ -70,22 +72,18 @@ class AudioSystem {
     bool loop = false;
     float volume = 1;
     double startTime = 0;
-    int channel = -1;  // mixer channel while a device is open
+    int channel = -1;  // mixer slot while a device is open
     bool paused = false;
     double pausedAt = 0;
   };
   struct DeviceOpening {
-    bool open = false;
-    std::string problem;  // why not, when not open
-    std::string driver;
-    int rate = 0;
-    std::uint16_t format = 0;
-    int channels = 0;
+    std::unique_ptr<SoundDevice> device;
+    std::string problem;  // why not, when no device opened
   };
 
   static double Now();
   static DeviceOpening OpenDevice();
-  void FinishOpening(const DeviceOpening& opening);
+  void FinishOpening(DeviceOpening opening);
   // Takes up a background opening that has finished.
   void PollOpening();
   bool MakeDeviceCopy(AudioClip& clip);
@@ -100,13 +98,10 @@ class AudioSystem {
   void PostOpening(const std::shared_ptr<OpeningSlot>& slot);
   std::shared_ptr<OpeningSlot> opening_;
   std::unique_ptr<WorkQueue> opener_;
+  std::unique_ptr<SoundDevice> device_;
   bool started_ = false;
-  bool device_ = false;
   bool muted_ = false;
   bool warnedNoDevice_ = false;
-  int deviceRate_ = 0;
-  std::uint16_t deviceFormat_ = 0;
-  int deviceChannels_ = 0;
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;
   std::map<VoiceId, Voice> voices_;
   std::vector<VoiceId> channelOwner_;

@@ -38,6 +38,8 @@ bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder)
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
   }
   binariesUsable = binaries.enabled() && binaryFormats > 0;
+  // WebGL has no call for it; desktop GL from 4.1 or with the ES 2 compatibility extension.
+  canReleaseCompiler = !gl::kWebGl && (gles || version >= 41 || gl::HasExtension("GL_ARB_ES2_compatibility"));
   // The driver's name keys the stored programs only. A browser answers each of these with a round trip to
   // its GPU process, so without stored programs they are not asked.
   for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
@@ -176,6 +178,10 @@ void Renderer::RenderFrame(Engine& engine, const ViewRect& view, int framebuffer
   }
   if (ui) r.DrawUi(*ui, pixelWidth, pixelHeight);
   r.BindVertexArray(0);
+  // Programs are built in bursts (the first frame, a scene's first look of a kind): the next burst rebuilds
+  // the compiler's library (~5 ms), and the memory meanwhile serves the rest of the run.
+  if (r.compiledFromSource && r.canReleaseCompiler) glReleaseShaderCompiler();
+  r.compiledFromSource = false;
   r.ThrottleFrames();
   if (++r.frame % 120 == 0) r.PruneMeshes();
 }

@@ -158,6 +158,10 @@ struct Renderer::Impl {
 
   ProgramBinaryCache binaries;
   bool binariesUsable = false;  // a cache folder was given and the context hands out program binaries
+  // Mesa builds its GLSL compiler's library of built-in functions (~6 MiB) at a context's first compile and
+  // keeps it until told the compiler may go: a frame that compiled a program from source says so at its end.
+  bool canReleaseCompiler = false;
+  bool compiledFromSource = false;
   std::string driverIdentity;
 
   // Per-frame scene lists, kept between frames so a steady frame allocates nothing.

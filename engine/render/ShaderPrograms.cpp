@@ -35,6 +35,7 @@ GLuint Renderer::Impl::BuildProgram(const char* vs, const char* fs, const std::s
   const std::string key =
       binariesUsable ? ProgramBinaryCache::KeyFor(driverIdentity, vertexSource + '\0' + fragmentSource) : std::string();
   if (GLuint cached = LoadCachedProgram(key)) return cached;
+  compiledFromSource = true;
   // Only the link's answer is asked for: each question is a wait for the driver (a round trip to a browser's
   // GPU process), and a stage that did not compile fails the link, which then says which one it was.
   GLuint v = CompileStage(GL_VERTEX_SHADER, vertexSource);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace wc::testing {
@@ -26,6 +30,7 @@ class AudioDeviceTest : public ::testing::Test {
     } else {
       setenv("SDL_AUDIODRIVER", oldDriver.c_str(), 1);
     }
+    unsetenv("SDL_DISKAUDIOFILE");
   }
   std::shared_ptr<AudioClip> Clip(const char* name) {
     std::string error;
@@ -57,6 +62,41 @@ TEST_F(AudioDeviceTest, DummyDevicePlaysStopsAndLetsTheOldestGiveWay) {
   EXPECT_LE(Context::Current().Get<AudioSystem>().PlayingVoiceCount(), 32);
   Context::Current().Get<AudioSystem>().Stop(last);
   EXPECT_FALSE(Context::Current().Get<AudioSystem>().IsPlaying(last));
+}
+
+// SDL's "disk" driver writes what the device is given to a file: the mixer's output, end to end.
+TEST_F(AudioDeviceTest, TheDeviceHearsTheClipAtItsVolumeAndNothingAfterItEnds) {
+  TempDir dir;
+  const std::string file = (dir.path() / "out.raw").string();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  auto& audio = Context::Current().Get<AudioSystem>();
+  audio.Start(/*headless=*/false);
+  ASSERT_TRUE(audio.hasDevice());
+  // At the device's own layout, so the samples reach it unconverted.
+  std::vector<std::int16_t> pattern;
+  for (int i = 0; i < 2 * 3000; ++i) pattern.push_back(static_cast<std::int16_t>(1000 + (i * 37) % 20000));
+  std::string error;
+  auto clip = AudioClip::FromPcm("pattern", pattern, 44100, 2, error);
+  ASSERT_TRUE(clip) << error;
+  auto voice = audio.Play(clip, /*loop=*/false, 0.5f);
+  for (int tries = 0; tries < 1000 && audio.IsPlaying(voice); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(audio.IsPlaying(voice));
+  audio.Shutdown();
+
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::int16_t> heard;
+  std::int16_t sample = 0;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) heard.push_back(sample);
+  std::vector<std::int16_t> expected;
+  for (std::int16_t s : pattern) expected.push_back(static_cast<std::int16_t>(s / 2));
+  auto start = std::find_if(heard.begin(), heard.end(), [](std::int16_t s) { return s != 0; });
+  ASSERT_GE(heard.end() - start, static_cast<std::ptrdiff_t>(expected.size()));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), start));
+  EXPECT_TRUE(std::all_of(start + static_cast<std::ptrdiff_t>(expected.size()), heard.end(),
+                          [](std::int16_t s) { return s == 0; }));
 }
 
 TEST_F(AudioDeviceTest, ADeviceOpenedInTheBackgroundIsTakenUpByTheNextSound) {

@@ -48,16 +48,16 @@ TEST(PluginLibrary, ConcurrentLoadsShareOneModule) {
   for (auto& slot : seen) {
     threads.emplace_back([&slot] {
       std::string error;
-      slot = PluginLibrary::Load("wc_audio_mixer", error);
+      slot = PluginLibrary::Load("wc_http_curl", error);
     });
   }
   for (auto& t : threads) t.join();
   ASSERT_NE(seen[0], nullptr);
   for (auto* library : seen) EXPECT_EQ(library, seen[0]);
-  EXPECT_NE(seen[0]->Symbol("wc_mixer_api"), nullptr);
+  EXPECT_NE(seen[0]->Symbol("wc_send_http_request"), nullptr);
   EXPECT_EQ(seen[0]->Symbol("no_such_symbol"), nullptr);
   std::string error;
-  EXPECT_EQ(PluginLibrary::LoadFunction<void (*)()>("wc_audio_mixer", "no_such_symbol", error), nullptr);
+  EXPECT_EQ(PluginLibrary::LoadFunction<void (*)()>("wc_http_curl", "no_such_symbol", error), nullptr);
   EXPECT_NE(error.find("has no no_such_symbol"), std::string::npos) << error;
 }
 

@@ -128,6 +128,23 @@ TEST_F(RenderPathsTest, EveryLightModelDrawsLitColour) {
   }
 }
 
+// A frame that built programs lets the driver's compiler go at its end; a look first met later is compiled
+// again from nothing and draws as it would have.
+TEST_F(RenderPathsTest, ALookFirstMetAfterTheCompilerWasReleasedStillDraws) {
+  MeshRenderer& unlit = Add("Unlit", {-2, 0, 0}, Grid(2, false, {}));
+  unlit.material.shading = Shading::Unlit;
+  unlit.material.baseColor = {1, 0, 0, 1};
+  EXPECT_EQ(At({-2, 0, 0}), (std::array<int, 3>{255, 0, 0}));
+  MeshRenderer& water = Add("Water", {2, 0, 0}, Grid(2, false, {}));
+  water.material.shading = Shading::Water;
+  water.material.baseColor = {0.9f, 0.5f, 0.1f, 1};
+  pixels.clear();
+  auto rgb = At({2, 0, 0});
+  EXPECT_GT(rgb[0], rgb[2] + 40);
+  EXPECT_GT(rgb[0], 60);
+  EXPECT_EQ(At({-2, 0, 0}), (std::array<int, 3>{255, 0, 0}));
+}
+
 // Each plain light model with and without vertex colours is a program of its own; drawn together in one frame, in an
 // order that switches programs back and forth, each quad looks as it does drawn alone.
 TEST_F(RenderPathsTest, EveryLookDrawsTheSameBesideTheOthers) {
