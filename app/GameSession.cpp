@@ -317,8 +317,9 @@ bool GameSession::Start() {
   // The save store, the services and the first scene's models need no display: they are made ready on a
   // work queue, started once the display is open: started before it, the worker's thread, files and
   // allocations made the driver's loading a few milliseconds slower (two cores). After it they are made
-  // beside the first frame's pipeline build, before the second frame takes them. Without worker threads they are made once the first frame is on the screen (or, without a
-  // picture, once the display would have opened).
+  // beside the first frame's pipeline build, before the second frame takes them. Without worker threads
+  // they are made once the first frame is on the screen (or, without a picture, once the display would
+  // have opened).
   p.dataDir = dataDir;
   p.firstScene = options.scene.empty() ? p.settings.GetString("engine.first_scene") : options.scene;
 
