@@ -163,6 +163,36 @@ Module['noInitialRun'] = true;
       callMain(commandLine(ready[0]));
     });
   };
+  // The assets beyond the first frame's are a package of their own (wendlecove-rest.data), fetched once the
+  // first frame is drawn, so that neither its download nor the copy of its files into the file system holds
+  // the first frame up; the frames after the first wait until `arrived` (app/web/PageRun.cpp).
+  var assets = {
+    arrived: false,
+    started: false,
+    fetch: function () {
+      if (assets.started) return;
+      assets.started = true;
+      var removeRunDependency = Module['removeRunDependency'];
+      Module['removeRunDependency'] = function (id) {
+        removeRunDependency(id);
+        if (id === 'datafile_wendlecove-rest.data') assets.arrived = true;
+      };
+      var script = document.createElement('script');
+      script.src = 'wendlecove-rest.js';
+      script.onerror = function () {
+        console.error('The game\'s assets (wendlecove-rest.js) could not be loaded: the game cannot go on ' +
+                      'from its loading screen; reloading the page tries again');
+      };
+      document.body.appendChild(script);
+    }
+  };
+  var onFirstFrame = Module['onFirstFrame'];
+  Module['onFirstFrame'] = function () {
+    var result = typeof onFirstFrame === 'function' ? onFirstFrame.apply(this, arguments) : undefined;
+    assets.fetch();
+    return result;
+  };
+  Module['wcAssets'] = assets;
   Module['wcSaves'] = saves;
   // {"ClearedLevel": n, "TotalCoin": n} from the save store of the running game.
   Module['wcPrefs'] = function () { return JSON.parse(UTF8ToString(Module['_wc_page_prefs']())); };
