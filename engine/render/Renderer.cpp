@@ -40,15 +40,19 @@ bool Renderer::Impl::Initialize(const std::filesystem::path& programCacheFolder)
   binariesUsable = binaries.enabled() && binaryFormats > 0;
   // WebGL has no call for it; desktop GL from 4.1 or with the ES 2 compatibility extension.
   canReleaseCompiler = !gl::kWebGl && (gles || version >= 41 || gl::HasExtension("GL_ARB_ES2_compatibility"));
-  // The driver's name keys the stored programs only. A browser answers each of these with a round trip to
-  // its GPU process, so without stored programs they are not asked.
-  for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
-    if (!binariesUsable) break;
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    driverIdentity += text ? text : "?";
-    driverIdentity += '\n';
+  // The driver's strings key the stored programs and say whether it shades in software. A browser answers
+  // each with a round trip to its GPU process and masks the renderer's name, so a page asks none of them.
+  if (!gl::kWebGl) {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    keepStillScenery = ShadesInSoftware(renderer);
+    if (binariesUsable) {
+      for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+        const auto* text = name == GL_RENDERER ? renderer : reinterpret_cast<const char*>(glGetString(name));
+        driverIdentity += text ? text : "?";
+        driverIdentity += '\n';
+      }
+    }
   }
-  keepStillScenery = ShadesInSoftware(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   // The sprite shaders also prove that this context compiles the renderer's GLSL; the lit variants are
   // built when a frame first draws with them.
   sprite.program = BuildProgram(shaders::kSpriteVertex, shaders::kSpriteFragment);
